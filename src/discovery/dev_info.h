@@ -1,0 +1,86 @@
+#pragma once
+// The record of one found device, and the device families with their list captions.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ipcam {
+
+enum class DeviceFamily : std::int32_t {
+    dfNone = -1, // not recognised
+    dfSQ610 = 0,
+    dfZebrin = 1,
+    dfMOI = 2,
+    dfUiv2 = 3,
+    dfHisi = 4,
+    dfCTP = 5,
+    dfHDS = 6,
+    dfPraxo = 7,
+    dfBin6801 = 8,
+    dfT352 = 9,
+    dfHDSQV = 10,
+    dfTolvenix = 999,
+};
+
+// The caption of the list's first column; empty for a value that names no family.
+std::string_view FamilyCaption(std::int32_t family);
+inline std::string_view FamilyCaption(DeviceFamily family)
+{
+    return FamilyCaption(static_cast<std::int32_t>(family));
+}
+
+constexpr std::size_t kRawReplySize = 520;
+using TRawReply = std::array<std::uint8_t, kRawReplySize>;
+
+// Address assignment, also the item tags of the address-mode chooser.
+constexpr std::uint8_t kModePppoe = 0;
+constexpr std::uint8_t kModeDynamic = 1;
+constexpr std::uint8_t kModeFixed = 2;
+
+// One device as one of its answers described it. Texts are the device's bytes, unconverted.
+struct TDevInfo {
+    std::int32_t SubType = 0;
+    DeviceFamily DevType = DeviceFamily::dfNone;
+    std::string Mac;    // as the family reports it; the identity of a list row
+    std::string MacKey; // NormalizeMac(Mac)
+    std::string DevId;
+    std::string Name;
+    std::string Version;
+    std::string IP;
+    std::string SubMask;
+    std::string Gateway;
+    std::string Extra; // video-server library only, handed back unchanged
+    bool DnsAuto = false;
+    std::string Dns1;
+    std::string Dns2;
+    std::uint16_t HttpPort = 0;
+    std::uint16_t DataPort = 0;
+    std::uint16_t ExtraWord = 0; // video-server library only
+    std::uint8_t IPMode = 0;     // kModePppoe, kModeDynamic or kModeFixed
+    bool DdnsEnabled = false;
+    std::string DdnsUser;
+    std::string DdnsPassword;
+    std::string DdnsServer;
+    std::int32_t DdnsPort = 0;
+    std::int32_t UiLow4 = 0;
+    std::int32_t OuterPortFlag = 0;
+    std::int32_t UiLow3 = 0;
+    std::int32_t UiTop1 = 0;
+    std::int32_t UiMid2 = 0;
+    std::string AuthUser;
+    std::string AuthPassword;
+    std::int32_t Age = 0;
+    std::optional<TRawReply> RawReply; // uiv2 only: the last 520-byte answer
+    std::uint16_t EchoWord = 0;        // 0x10 0x10 family only
+    std::string SeenOn;                // local adapter address the answer arrived on
+
+    bool operator==(const TDevInfo&) const = default;
+};
+
+// The fields whose change rewrites a list row.
+bool SameListedFields(const TDevInfo& a, const TDevInfo& b);
+
+} // namespace ipcam

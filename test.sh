@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs every test (core, edge, lab), and gives each fuzz target a short run when clang is there.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+ipcam_install_missing
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build=build/test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIPCAM_SANITIZE=ON >/dev/null
+cmake --build "$build" --parallel "$jobs"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+
+if command -v clang++ >/dev/null 2>&1; then
+  fuzz=build/fuzz
+  cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIPCAM_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build "$fuzz" --parallel "$jobs"
+  for target in "$fuzz"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    echo "== $name: a short run from the committed seeds"
+    corpus=$(mktemp -d)
+    "$target" -max_total_time="${IPCAM_FUZZ_SECONDS:-20}" -max_len=2048 -print_final_stats=1 \
+      "$corpus" "fuzz/seeds/${name#fuzz_}" 2>&1 | tail -n 12
+    rm -rf "$corpus"
+  done
+else
+  echo "== clang++ not found: the fuzz targets were not run"
+fi
+echo "== all tests passed"
