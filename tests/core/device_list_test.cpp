@@ -328,6 +328,28 @@ TEST_F(DeviceListTest, OddAddressTextsNeverBreakTheList)
     }
 }
 
+TEST(DeviceListIndex, FindsEveryRowThroughHeavyChurn)
+{
+    TDeviceList list;
+    constexpr std::size_t kDevices = 3000;
+    for (int round = 0; round < 6; ++round) {
+        // Every device answers with a chance; silent ones age out after ten ticks.
+        for (int tick = 0; tick < 10; ++tick) {
+            for (std::size_t n = 0; n < kDevices; ++n)
+                if ((n + static_cast<std::size_t>(round)) % 3 != 0)
+                    list.AddOrUpdateDevice(Device("MAC" + std::to_string(n), "10.1." + std::to_string(n % 250) + ".1"));
+            list.AgeDevices();
+        }
+        for (std::size_t n = 0; n < kDevices; ++n) {
+            const auto at = list.IndexOfMac("MAC" + std::to_string(n));
+            const bool expected = (n + static_cast<std::size_t>(round)) % 3 != 0;
+            ASSERT_EQ(at.has_value(), expected) << "round " << round << " device " << n;
+            if (at)
+                ASSERT_EQ(list.At(*at).Mac, "MAC" + std::to_string(n));
+        }
+    }
+}
+
 // The incremental list against a plain model of the rule: insert or replace, then a stable
 // sort of everything, with rows aged per tick.
 TEST(DeviceListModel, AgreesWithASortOfTheWholeListAfterEveryStep)
