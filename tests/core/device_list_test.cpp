@@ -344,8 +344,9 @@ TEST(DeviceListIndex, FindsEveryRowThroughHeavyChurn)
             const auto at = list.IndexOfMac("MAC" + std::to_string(n));
             const bool expected = (n + static_cast<std::size_t>(round)) % 3 != 0;
             ASSERT_EQ(at.has_value(), expected) << "round " << round << " device " << n;
-            if (at)
+            if (at) {
                 ASSERT_EQ(list.At(*at).Mac, "MAC" + std::to_string(n));
+            }
         }
     }
 }
