@@ -214,7 +214,7 @@ TEST(PlanApply, RecordRefusalsComeBeforeTheDialog)
     TDevInfo moiAddress = Device(DeviceFamily::dfMOI);
     moiAddress.Gateway = "10.0.0";
     TDevInfo uiv2 = Device(DeviceFamily::dfUiv2);
-    uiv2.RawReply.reset();
+    uiv2.RawReply = std::nullopt;
 
     struct Case { const char* what; TDevInfo found; TDevInfo edited; ApplyOutcome expected; };
     const Case cases[] = {
