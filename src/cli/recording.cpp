@@ -1,0 +1,106 @@
+#include "cli/recording.h"
+
+#include "cli/device_output.h"
+#include "discovery/receive.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ipcam {
+
+namespace {
+
+QByteArray Now()
+{
+    return QByteArray::number(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'f', 3);
+}
+
+QByteArray Quoted(const QString& text)
+{
+    const QByteArray doc = QJsonDocument(QJsonObject{{QStringLiteral("v"), text}}).toJson(QJsonDocument::Compact);
+    return doc.mid(5, doc.size() - 6); // {"v":...}
+}
+
+TReceiver ReceiverOf(const QString& endpoint)
+{
+    if (endpoint.startsWith(QLatin1String("SeriesSearch")))
+        return TReceiver::SeriesSearch;
+    if (endpoint.startsWith(QLatin1String("IdIPMCastClient")))
+        return TReceiver::MulticastReceiver;
+    return TReceiver::Listener;
+}
+
+} // namespace
+
+bool TRecorder::Open(const QString& path)
+{
+    FFile.setFileName(path);
+    return FFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void TRecorder::Line(const QByteArray& json)
+{
+    if (FFile.isOpen())
+        FFile.write(json + "\n");
+}
+
+void TRecorder::Datagram(const TDatagramEvent& d)
+{
+    Line("{\"time\": " + Now() + ", \"local\": " + Quoted(d.Local) + ", \"sender\": " + Quoted(d.Sender) +
+         ", \"sender_port\": " + QByteArray::number(d.SenderPort) + ", \"endpoint\": " + Quoted(d.Endpoint) +
+         ", \"hex\": \"" + d.Bytes.toHex() + "\"}");
+}
+
+void TRecorder::Tick(int cycle) { Line("{\"time\": " + Now() + ", \"tick\": " + QByteArray::number(cycle) + "}"); }
+
+void TRecorder::LibraryRecord(const TDevInfo& record)
+{
+    Line("{\"time\": " + Now() + ", \"library\": " + DeviceJson(record, true) + "}");
+}
+
+void TRecorder::Close() { FFile.close(); }
+
+TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop)
+{
+    TReplayResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.Error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        ++lineNumber;
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error{};
+        const QJsonObject o = QJsonDocument::fromJson(line, &error).object();
+        if (error.error != QJsonParseError::NoError) {
+            result.Error = QStringLiteral("%1:%2: not a recording line").arg(path).arg(lineNumber);
+            return result;
+        }
+        if (o.contains(QLatin1String("tick"))) {
+            list.AgeDevices();
+            ++result.Ticks;
+        } else if (o.contains(QLatin1String("library"))) {
+            const QByteArray object = QJsonDocument(o.value(QLatin1String("library")).toObject()).toJson();
+            ReceiveLibraryRecord(list, DeviceFromJson(object));
+        } else if (o.contains(QLatin1String("hex"))) {
+            const QByteArray bytes = QByteArray::fromHex(o.value(QLatin1String("hex")).toString().toLatin1());
+            ReceiveDatagram(list, ReceiverOf(o.value(QLatin1String("endpoint")).toString()),
+                            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                      static_cast<std::size_t>(bytes.size())),
+                            o.value(QLatin1String("sender")).toString().toStdString(),
+                            o.value(QLatin1String("local")).toString().toStdString());
+            ++result.Datagrams;
+        }
+        if (stop && stop())
+            break;
+    }
+    result.Ok = true;
+    return result;
+}
+
+} // namespace ipcam

@@ -1,0 +1,39 @@
+#pragma once
+// Recordings of a search: every datagram received, every search tick and every record of the
+// video-server library, one JSON object per line. A replay feeds them through the same
+// parsing and merging, in their order, without sending anything.
+
+#include "discovery/device_list.h"
+#include "discovery/qt/discovery_engine.h"
+
+#include <QFile>
+#include <QString>
+
+#include <functional>
+
+namespace ipcam {
+
+class TRecorder {
+public:
+    bool Open(const QString& path);
+    void Datagram(const TDatagramEvent& datagram);
+    void Tick(int cycle);
+    void LibraryRecord(const TDevInfo& record);
+    void Close();
+
+private:
+    void Line(const QByteArray& json);
+    QFile FFile;
+};
+
+struct TReplayResult {
+    bool Ok = false;
+    QString Error;
+    int Datagrams = 0;
+    int Ticks = 0;
+};
+
+// Replays `path` into `list`; `stop` is asked after each line (an expected count reached).
+TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop);
+
+} // namespace ipcam

@@ -1,0 +1,363 @@
+#include "discovery/qt/discovery_engine.h"
+
+#include "discovery/qt/find_hisi.h"
+#include "discovery/qt/series_search.h"
+#include "discovery/qt/udp_endpoint.h"
+#include "util/qt/guid.h"
+
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QVariant>
+
+#include <chrono>
+#include <thread>
+
+namespace ipcam {
+
+namespace {
+
+constexpr int kServer6 = 5; // index of IdUDPServer6
+constexpr int kMcastClientIndex = 6;
+constexpr int kBatch = 256; // datagrams read per notification, so that a flood cannot stall the loop
+constexpr quint16 kRetryPortWithoutFreePort = 3565;
+
+const char* const kEndpointNames[] = {"IdUDPServer1", "IdUDPServer2", "IdUDPServer3",
+                                      "IdUDPServer4", "IdUDPServer5", "IdUDPServer6", "IdIPMCastClient"};
+
+QByteArray ToBytes(const TBytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+TDiscoveryEngine::TDiscoveryEngine(TDeviceList& list, TEngineSettings settings, QObject* parent)
+    : QObject(parent), FList(list), FSettings(std::move(settings))
+{
+    FTimer.setInterval(FSettings.TickMs);
+    connect(&FTimer, &QTimer::timeout, this, &TDiscoveryEngine::Timer1Timer);
+    for (int i = 0; i < 6; ++i) {
+        connect(&FServers[static_cast<std::size_t>(i)], &QUdpSocket::readyRead, this,
+                [this, i] { ReadPending(&FServers[static_cast<std::size_t>(i)], TReceiver::Listener, i); });
+    }
+    connect(&FMcastClient, &QUdpSocket::readyRead, this,
+            [this] { ReadPending(&FMcastClient, TReceiver::MulticastReceiver, kMcastClientIndex); });
+}
+
+TDiscoveryEngine::~TDiscoveryEngine() { Shutdown(); }
+
+void TDiscoveryEngine::RefreshAdapters()
+{
+    if (FSettings.BroadcastTargets.isEmpty())
+        FAdapters = SearchAdapters();
+}
+
+bool TDiscoveryEngine::StartListeners()
+{
+    FCycle = 0;
+    FClosed = false;
+    FClientId = NewClientId();
+    RefreshAdapters();
+    for (std::size_t i = 0; i < 5; ++i) {
+        FServerPorts[i] = kRetryPortWithoutFreePort;
+        if (BindFreePort(FServers[i], FSettings.BindAddress, FSettings.StartPorts[i])) {
+            FServerPorts[i] = FServers[i].localPort();
+            FReceiveBuffers[i] = RaiseReceiveBuffer(FServers[i], FSettings.ReceiveBufferBytes);
+        }
+    }
+    FServerPorts[kServer6] = FSettings.Server6Port;
+
+    // The multicast receiver and sender: bind the group's port, join the group on each adapter.
+    FMulticastReady = false;
+    if (!FMcastClient.bind(FSettings.BindAddress, FSettings.MulticastPort,
+                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        return false;
+    FMcastReceiveBuffer = RaiseReceiveBuffer(FMcastClient, FSettings.ReceiveBufferBytes);
+    if (FSettings.Multicast && FSettings.MulticastGroup.isMulticast()) {
+        bool joined = false;
+        if (FAdapters.isEmpty()) {
+            joined = FMcastClient.joinMulticastGroup(FSettings.MulticastGroup);
+        } else {
+            int lastIndex = -1;
+            for (const TSearchAdapter& a : FAdapters) {
+                if (a.InterfaceIndex == lastIndex)
+                    continue;
+                lastIndex = a.InterfaceIndex;
+                joined = FMcastClient.joinMulticastGroup(FSettings.MulticastGroup,
+                                                         QNetworkInterface::interfaceFromIndex(a.InterfaceIndex))
+                    || joined;
+            }
+        }
+        if (!joined)
+            return false;
+    }
+    if (!FMcastServer.bind(FSettings.BindAddress, 0))
+        return false;
+    FMcastServer.setSocketOption(QAbstractSocket::MulticastTtlOption, QVariant(FSettings.MulticastTtl));
+    FMcastServer.setSocketOption(QAbstractSocket::MulticastLoopbackOption, QVariant(1));
+    FMulticastReady = true;
+    return true;
+}
+
+void TDiscoveryEngine::StartLibrary()
+{
+    const QString path = FSettings.LibraryPath.isEmpty() ? TFind_Hisi::DefaultLibraryPath() : FSettings.LibraryPath;
+    FLibrary = std::make_unique<TFind_Hisi>(path);
+    FLibrary->SetOnFound([this](const TDevInfo& record) {
+        if (FClosed)
+            return;
+        emit LibraryRecordReceived(record);
+        const bool inserted = ReceiveLibraryRecord(FList, record);
+        emit DeviceMerged(inserted);
+    });
+}
+
+void TDiscoveryEngine::StartTimer()
+{
+    if (!FClosed)
+        FTimer.start();
+}
+
+void TDiscoveryEngine::StopTimer() { FTimer.stop(); }
+
+void TDiscoveryEngine::Find()
+{
+    if (FClosed)
+        return;
+    FList.ClearDeviceList();
+    SearchCycle(0, true);
+}
+
+void TDiscoveryEngine::Timer1Timer()
+{
+    if (FClosed)
+        return;
+    SearchCycle(FCycle, false);
+    FList.AgeDevices();
+    emit Ticked(FCycle);
+    ++FCycle;
+}
+
+QUdpSocket* TDiscoveryEngine::BoundSocket(TEndpoint endpoint)
+{
+    const int index = static_cast<int>(endpoint) - 1;
+    if (index < 0 || index > kServer6)
+        return nullptr;
+    QUdpSocket& socket = FServers[static_cast<std::size_t>(index)];
+    if (socket.state() != QAbstractSocket::BoundState) {
+        // A listener that could not be bound tries again on the port it was last given.
+        socket.close();
+        if (!socket.bind(FSettings.BindAddress, FServerPorts[static_cast<std::size_t>(index)],
+                         QAbstractSocket::DontShareAddress))
+            return nullptr;
+        FReceiveBuffers[static_cast<std::size_t>(index)] = RaiseReceiveBuffer(socket, FSettings.ReceiveBufferBytes);
+    }
+    return &socket;
+}
+
+QList<TSearchAdapter> TDiscoveryEngine::AdaptersVia(const QString& viaAdapter) const
+{
+    QList<TSearchAdapter> chosen;
+    for (const TSearchAdapter& a : FAdapters)
+        if (viaAdapter.isEmpty() || a.Address.toString() == viaAdapter)
+            chosen.append(a);
+    return chosen.isEmpty() ? FAdapters : chosen;
+}
+
+bool TDiscoveryEngine::SendBroadcast(QUdpSocket& socket, const TBytes& bytes, quint16 port, const QString& viaAdapter)
+{
+    const QByteArray data = ToBytes(bytes);
+    bool sent = false;
+    if (!FSettings.BroadcastTargets.isEmpty()) {
+        for (const QHostAddress& target : FSettings.BroadcastTargets)
+            sent = socket.writeDatagram(data, target, port) == data.size() || sent;
+        return sent;
+    }
+    const QList<TSearchAdapter> adapters = AdaptersVia(viaAdapter);
+    if (adapters.isEmpty())
+        return socket.writeDatagram(data, QHostAddress(QHostAddress::Broadcast), port) == data.size();
+    // One copy per interface: the limited broadcast otherwise leaves through the default
+    // route's interface only.
+    QList<int> done;
+    for (const TSearchAdapter& a : adapters) {
+        if (done.contains(a.InterfaceIndex))
+            continue;
+        done.append(a.InterfaceIndex);
+        QNetworkDatagram datagram(data, QHostAddress(QHostAddress::Broadcast), port);
+        datagram.setInterfaceIndex(static_cast<uint>(a.InterfaceIndex));
+        sent = socket.writeDatagram(datagram) == data.size() || sent;
+    }
+    return sent;
+}
+
+bool TDiscoveryEngine::SendMulticast(const TBytes& bytes, quint16 port, const QString& viaAdapter)
+{
+    if (!FMulticastReady)
+        return false;
+    const QByteArray data = ToBytes(bytes);
+    const QHostAddress group = FSettings.MulticastGroup;
+    if (!group.isMulticast() || FAdapters.isEmpty())
+        return FMcastServer.writeDatagram(data, group, port) == data.size();
+    bool sent = false;
+    QList<int> done;
+    for (const TSearchAdapter& a : AdaptersVia(viaAdapter)) {
+        if (done.contains(a.InterfaceIndex))
+            continue;
+        done.append(a.InterfaceIndex);
+        FMcastServer.setMulticastInterface(QNetworkInterface::interfaceFromIndex(a.InterfaceIndex));
+        sent = FMcastServer.writeDatagram(data, group, port) == data.size() || sent;
+    }
+    return sent;
+}
+
+bool TDiscoveryEngine::RunSeriesSearch(const TPlanStep& step)
+{
+    // The previous cycle's search still holds the port: this cycle skips the family.
+    if (FSeries && FSeries->IsRunning())
+        return false;
+    auto* search = new TSeriesSearch(
+        FSettings.SeriesWaitMs, FSettings.SeriesWaits,
+        [this](const QNetworkDatagram& datagram, QUdpSocket& socket) {
+            HandleDatagram(datagram, socket, TReceiver::SeriesSearch, QStringLiteral("SeriesSearch ") +
+                               socket.localAddress().toString() + ":" + QString::number(socket.localPort()));
+        },
+        this);
+    connect(search, &TSeriesSearch::Finished, search, &QObject::deleteLater);
+    const bool started = search->Start(FSettings.BindAddress, step.LocalPort,
+                                       [&](QUdpSocket& socket) { return SendBroadcast(socket, step.Bytes, step.Port); });
+    if (!started) {
+        delete search;
+        return false;
+    }
+    FSeries = search;
+    return true;
+}
+
+void TDiscoveryEngine::SearchCycle(int cycle, bool withLibrary)
+{
+    if (FClosed)
+        return;
+    RefreshAdapters();
+    int failedStep = -1;
+    for (const TPlanStep& step : PlanSearchCycle(cycle, withLibrary, FClientId, FSettings.Ports)) {
+        if (step.Step == failedStep)
+            continue; // a failure skips the rest of its step only
+        bool ok = true;
+        switch (step.Kind) {
+        case TStepKind::Datagram:
+            if (step.Endpoint == TEndpoint::IdIPMCastServer) {
+                ok = SendMulticast(step.Bytes, step.Port);
+            } else {
+                QUdpSocket* socket = BoundSocket(step.Endpoint);
+                ok = socket && SendBroadcast(*socket, step.Bytes, step.Port);
+            }
+            break;
+        case TStepKind::Pause:
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.PauseMs));
+            break;
+        case TStepKind::SeriesSearch:
+            ok = RunSeriesSearch(step);
+            break;
+        case TStepKind::LibrarySearch:
+            ok = FLibrary && FLibrary->SearchServers();
+            break;
+        }
+        if (!ok)
+            failedStep = step.Step;
+    }
+}
+
+QString TDiscoveryEngine::EndpointName(int endpointIndex, const QUdpSocket& socket) const
+{
+    return QString::fromLatin1(kEndpointNames[endpointIndex]) + " " + socket.localAddress().toString() + ":" +
+           QString::number(socket.localPort());
+}
+
+void TDiscoveryEngine::ReadPending(QUdpSocket* socket, TReceiver receiver, int endpointIndex)
+{
+    for (int i = 0; i < kBatch && !FClosed && socket->hasPendingDatagrams(); ++i) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        if (!datagram.isValid())
+            continue;
+        HandleDatagram(datagram, *socket, receiver, EndpointName(endpointIndex, *socket));
+    }
+}
+
+void TDiscoveryEngine::HandleDatagram(const QNetworkDatagram& datagram, QUdpSocket& socket, TReceiver receiver,
+                                      const QString& endpointName)
+{
+    if (FClosed)
+        return;
+    const QByteArray data = datagram.data();
+    const QString sender = QHostAddress(datagram.senderAddress().toIPv4Address()).toString();
+    const QString local = ArrivalAddress(datagram, FAdapters);
+    emit DatagramReceived({local, sender, static_cast<quint16>(datagram.senderPort()), endpointName, data});
+
+    const std::string senderText = sender.toStdString();
+    const std::string localText = local.toStdString();
+    const TReceiveResult result =
+        ReceiveDatagram(FList, receiver, std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                                   static_cast<std::size_t>(data.size())),
+                        senderText, localText);
+    if (!result.Answer.empty())
+        socket.writeDatagram(ToBytes(result.Answer), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()));
+    if (!result.FollowUp.empty()) {
+        if (QUdpSocket* server5 = BoundSocket(TEndpoint::IdUDPServer5))
+            SendBroadcast(*server5, result.FollowUp, FSettings.Ports.Bin6801);
+    }
+    if (result.Merged)
+        emit DeviceMerged(result.Inserted);
+}
+
+void TDiscoveryEngine::Shutdown()
+{
+    if (FClosed)
+        return;
+    FClosed = true;
+    FTimer.stop();
+    for (std::size_t i = 0; i < 5; ++i)
+        FServers[i].close();
+    FMcastClient.close();
+    FMcastServer.close();
+    FMulticastReady = false;
+    FLibrary.reset(); // stops the library's search; a record waiting in the hand-over is dropped
+    if (FSeries)
+        FSeries->Stop();
+    FList.ClearDeviceList();
+}
+
+QStringList TDiscoveryEngine::Diagnostics() const
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const QUdpSocket& s = FServers[i];
+        lines << QStringLiteral("%1: %2, receive buffer %3 bytes")
+                     .arg(QString::fromLatin1(kEndpointNames[i]),
+                          s.state() == QAbstractSocket::BoundState
+                              ? s.localAddress().toString() + ":" + QString::number(s.localPort())
+                              : QStringLiteral("not bound"))
+                     .arg(FReceiveBuffers[i]);
+    }
+    lines << QStringLiteral("IdIPMCastClient: %1, receive buffer %2 bytes, multicast %3")
+                 .arg(FMcastClient.state() == QAbstractSocket::BoundState
+                          ? FMcastClient.localAddress().toString() + ":" + QString::number(FMcastClient.localPort())
+                          : QStringLiteral("not bound"))
+                 .arg(FMcastReceiveBuffer)
+                 .arg(FMulticastReady ? QStringLiteral("ready") : QStringLiteral("off"));
+    for (const TSearchAdapter& a : FAdapters)
+        lines << QStringLiteral("adapter %1 (index %2): %3, broadcast %4")
+                     .arg(a.Name)
+                     .arg(a.InterfaceIndex)
+                     .arg(a.Address.toString(), a.Broadcast.toString());
+    if (!FSettings.BroadcastTargets.isEmpty()) {
+        QStringList targets;
+        for (const QHostAddress& t : FSettings.BroadcastTargets)
+            targets << t.toString();
+        lines << QStringLiteral("broadcasts go to %1").arg(targets.join(QStringLiteral(", ")));
+    }
+    lines << QStringLiteral("video-server library: %1")
+                 .arg(FLibrary && FLibrary->IsLoaded() ? QStringLiteral("loaded") : QStringLiteral("not loaded"));
+    return lines;
+}
+
+} // namespace ipcam

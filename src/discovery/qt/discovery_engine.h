@@ -1,0 +1,112 @@
+#pragma once
+// The search engine: the listener sockets, the multicast receiver and sender, the one-second
+// search timer, the camera-series search and the video-server library. It carries out the
+// core's search plan and hands every datagram to the core's receive rule, on the thread that
+// owns it, one datagram at a time.
+
+#include "discovery/device_list.h"
+#include "discovery/qt/engine_settings.h"
+#include "discovery/qt/host_interfaces.h"
+#include "discovery/receive.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace ipcam {
+
+class TFind_Hisi;
+class TSeriesSearch;
+
+// One received datagram, as a recording keeps it.
+struct TDatagramEvent {
+    QString Local;      // the local adapter address it arrived on
+    QString Sender;
+    quint16 SenderPort = 0;
+    QString Endpoint;   // the receiving endpoint's name, a blank, and its bound address and port
+    QByteArray Bytes;
+};
+
+class TDiscoveryEngine final : public QObject {
+    Q_OBJECT
+public:
+    explicit TDiscoveryEngine(TDeviceList& list, TEngineSettings settings = {}, QObject* parent = nullptr);
+    ~TDiscoveryEngine() override;
+
+    // Binds the listeners and sets up multicast; false when the multicast set-up failed.
+    bool StartListeners();
+    // Loads the video-server library.
+    void StartLibrary();
+    // Starts the search timer: every tick runs a cycle, then ages the list.
+    void StartTimer();
+    void StopTimer();
+    bool TimerActive() const { return FTimer.isActive(); }
+
+    void SearchCycle(int cycle, bool withLibrary);
+    // The Find button: clears the list and runs cycle 0 with the library search.
+    void Find();
+    // One timer tick: the cycle of the counter, ageing, then the counter goes up.
+    void Timer1Timer();
+    // Closing: stops the timer, the listeners, the multicast endpoints and the library, then
+    // clears the list. Nothing is sent or merged afterwards.
+    void Shutdown();
+
+    const std::string& ClientId() const { return FClientId; }
+    int Cycle() const { return FCycle; }
+    TFind_Hisi* Library() const { return FLibrary.get(); }
+    const QList<TSearchAdapter>& Adapters() const { return FAdapters; }
+    // Bound ports, receive buffers, adapters and the library: for a support log.
+    QStringList Diagnostics() const;
+    const TEngineSettings& Settings() const { return FSettings; }
+
+    // The socket of an endpoint (IdUDPServer1 to IdUDPServer6), bound when it was not yet.
+    QUdpSocket* BoundSocket(TEndpoint endpoint);
+    // A broadcast from `socket` to `port`: once through every search adapter, or only through
+    // the adapter whose address is `viaAdapter` when that is one of them. True when a copy left.
+    bool SendBroadcast(QUdpSocket& socket, const TBytes& bytes, quint16 port, const QString& viaAdapter = {});
+    // A datagram to the multicast group through the multicast sender, on each adapter (or the
+    // one named).
+    bool SendMulticast(const TBytes& bytes, quint16 port, const QString& viaAdapter = {});
+
+signals:
+    void DatagramReceived(const ipcam::TDatagramEvent& datagram);
+    void LibraryRecordReceived(const ipcam::TDevInfo& record);
+    void Ticked(int cycle);
+    // A record was merged into the list (a row added or refreshed).
+    void DeviceMerged(bool inserted);
+
+private:
+    void RefreshAdapters();
+    void ReadPending(QUdpSocket* socket, TReceiver receiver, int endpointIndex);
+    void HandleDatagram(const QNetworkDatagram& datagram, QUdpSocket& socket, TReceiver receiver,
+                        const QString& endpointName);
+    bool RunSeriesSearch(const TPlanStep& step);
+    QString EndpointName(int endpointIndex, const QUdpSocket& socket) const;
+    QList<TSearchAdapter> AdaptersVia(const QString& viaAdapter) const;
+
+    TDeviceList& FList;
+    TEngineSettings FSettings;
+    std::string FClientId;
+    QTimer FTimer;
+    int FCycle = 0;
+    bool FClosed = false;
+    std::array<QUdpSocket, 6> FServers;   // IdUDPServer1 to IdUDPServer6
+    std::array<quint16, 6> FServerPorts{}; // the port each was last given
+    std::array<int, 6> FReceiveBuffers{};
+    QUdpSocket FMcastClient;               // IdIPMCastClient
+    QUdpSocket FMcastServer;               // IdIPMCastServer
+    bool FMulticastReady = false;
+    int FMcastReceiveBuffer = 0;
+    QList<TSearchAdapter> FAdapters;
+    std::unique_ptr<TFind_Hisi> FLibrary;
+    QPointer<TSeriesSearch> FSeries;
+};
+
+} // namespace ipcam

@@ -1,0 +1,40 @@
+#pragma once
+// The closed video-server search library, loaded at run time from the "239" folder beside the
+// program. It finds and configures the video servers; its absence is silent.
+
+#include "discovery/dev_info.h"
+
+#include <QLibrary>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace ipcam {
+
+class THandOver;
+
+class TFind_Hisi final : public QObject {
+    Q_OBJECT
+public:
+    // The library beside the program: 239/libDVSNETClient.so (239\DVSNETClient.dll on Windows).
+    static QString DefaultLibraryPath();
+
+    explicit TFind_Hisi(const QString& libraryPath, QObject* parent = nullptr);
+    // Lets a found callback waiting in the hand-over go, stops the search, unloads the library.
+    ~TFind_Hisi() override;
+
+    bool IsLoaded() const { return FLibrary.isLoaded(); }
+    // Runs on the main thread for each device the library reports, while its thread waits.
+    void SetOnFound(std::function<void(const TDevInfo&)> handler);
+    bool SearchServers();
+    // Sends the edited record's settings; true when the library accepted them.
+    bool ConfigServer(const TDevInfo& edited);
+
+private:
+    QLibrary FLibrary;
+    std::shared_ptr<THandOver> FHandOver;
+};
+
+} // namespace ipcam
