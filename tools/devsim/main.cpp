@@ -233,10 +233,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ipcamfinder-devsim: %s\n", qPrintable(error));
         return 1;
     }
-    if (server.DevicesWithoutOwnAddress() > 0)
-        std::fprintf(stderr,
-                     "devsim: %d of %d devices answer from the sockets' address: this host does not hold their "
-                     "own address, or --bind names one address\n",
+    // With --bind every answer leaves from that address by design; otherwise say so.
+    if (server.DevicesWithoutOwnAddress() > 0 && !parser.isSet("bind"))
+        std::fprintf(stderr, "devsim: %d of %d devices answer from another address: this host does not hold theirs\n",
                      server.DevicesWithoutOwnAddress(), devices.Count());
     QuitOnSignals(app);
     if (seconds > 0)
