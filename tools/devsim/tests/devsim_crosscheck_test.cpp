@@ -238,7 +238,7 @@ protected:
             SCOPED_TRACE(got.MacKey);
             if (got.RawReply) {
                 EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(got.RawReply->data()), 520), answer.left(520));
-                got.RawReply.reset();
+                got.RawReply = std::nullopt;
             }
             if (const auto size = sizes.find(got.MacKey); size != sizes.end()) {
                 EXPECT_EQ(answer.size(), size->second);
