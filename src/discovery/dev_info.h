@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,47 @@ inline std::string_view FamilyCaption(DeviceFamily family)
 
 constexpr std::size_t kRawReplySize = 520;
 using TRawReply = std::array<std::uint8_t, kRawReplySize>;
+
+// An optional value kept on the heap and copied with its owner, so that a record that has no
+// such value stays small.
+template <typename T>
+class TOptionalBox {
+public:
+    TOptionalBox() = default;
+    TOptionalBox(std::nullopt_t) {}
+    TOptionalBox(const T& value) : FValue(std::make_unique<T>(value)) {}
+    TOptionalBox(const TOptionalBox& other) : FValue(other.FValue ? std::make_unique<T>(*other.FValue) : nullptr) {}
+    TOptionalBox(TOptionalBox&&) noexcept = default;
+    TOptionalBox& operator=(const TOptionalBox& other)
+    {
+        if (this != &other)
+            FValue = other.FValue ? std::make_unique<T>(*other.FValue) : nullptr;
+        return *this;
+    }
+    TOptionalBox& operator=(TOptionalBox&&) noexcept = default;
+    TOptionalBox& operator=(std::nullopt_t)
+    {
+        FValue.reset();
+        return *this;
+    }
+
+    bool has_value() const { return FValue != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *FValue; }
+    T& operator*() { return *FValue; }
+    const T* operator->() const { return FValue.get(); }
+    T* operator->() { return FValue.get(); }
+
+    friend bool operator==(const TOptionalBox& a, const TOptionalBox& b)
+    {
+        if (!a.FValue || !b.FValue)
+            return !a.FValue && !b.FValue;
+        return *a.FValue == *b.FValue;
+    }
+
+private:
+    std::unique_ptr<T> FValue;
+};
 
 // Address assignment, also the item tags of the address-mode chooser.
 constexpr std::uint8_t kModePppoe = 0;
@@ -73,7 +115,7 @@ struct TDevInfo {
     std::string AuthUser;
     std::string AuthPassword;
     std::int32_t Age = 0;
-    std::optional<TRawReply> RawReply; // uiv2 only: the last 520-byte answer
+    TOptionalBox<TRawReply> RawReply; // uiv2 only: the last 520-byte answer, owned
     std::uint16_t EchoWord = 0;        // 0x10 0x10 family only
     std::string SeenOn;                // local adapter address the answer arrived on
 

@@ -6,12 +6,89 @@
 #include <cassert>
 #include <functional>
 #include <numeric>
+#include <unordered_map>
 
 namespace ipcam {
 
-std::size_t TDeviceList::TKeyHash::operator()(std::string_view key) const noexcept
+namespace {
+
+std::size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+} // namespace
+
+TDeviceList::TRow* TDeviceList::TMacIndex::Find(std::string_view key) const
 {
-    return std::hash<std::string_view>{}(key);
+    if (FSlots.empty())
+        return nullptr;
+    const std::size_t mask = FSlots.size() - 1;
+    const std::size_t hash = HashKey(key);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const TSlot& slot = FSlots[i];
+        if (!slot.Row)
+            return nullptr;
+        if (slot.Hash == hash && slot.Row->Key == key)
+            return slot.Row;
+    }
+}
+
+void TDeviceList::TMacIndex::Insert(TRow* row)
+{
+    if ((FCount + 1) * 2 > FSlots.size())
+        Grow();
+    const std::size_t mask = FSlots.size() - 1;
+    const std::size_t hash = HashKey(row->Key);
+    std::size_t i = hash & mask;
+    while (FSlots[i].Row)
+        i = (i + 1) & mask;
+    FSlots[i] = {hash, row};
+    ++FCount;
+}
+
+// Removes the row's slot and shifts later slots of the same run back, so that no lookup
+// stops early at the hole.
+void TDeviceList::TMacIndex::Erase(const TRow* row)
+{
+    if (FSlots.empty())
+        return;
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t hole = HashKey(row->Key) & mask;
+    while (FSlots[hole].Row != row) {
+        if (!FSlots[hole].Row)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    for (std::size_t next = (hole + 1) & mask; FSlots[next].Row; next = (next + 1) & mask) {
+        const std::size_t home = FSlots[next].Hash & mask;
+        // The slot at `next` may fill the hole when its home is not within (hole, next].
+        const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+        if (movable) {
+            FSlots[hole] = FSlots[next];
+            hole = next;
+        }
+    }
+    FSlots[hole] = {};
+    --FCount;
+}
+
+void TDeviceList::TMacIndex::Clear()
+{
+    FSlots.clear();
+    FCount = 0;
+}
+
+void TDeviceList::TMacIndex::Grow()
+{
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(old.empty() ? 64 : old.size() * 2, TSlot{});
+    const std::size_t mask = FSlots.size() - 1;
+    for (const TSlot& slot : old) {
+        if (!slot.Row)
+            continue;
+        std::size_t i = slot.Hash & mask;
+        while (FSlots[i].Row)
+            i = (i + 1) & mask;
+        FSlots[i] = slot;
+    }
 }
 
 TDeviceList::TDeviceList() = default;
@@ -82,7 +159,7 @@ void TDeviceList::RemoveAt(std::size_t index)
     if (FObserver)
         FObserver->BeginRemoveRow(index);
     if (!row->Key.empty())
-        FByKey.erase(row->Key);
+        FByKey.Erase(row);
     else
         std::erase(FWithoutMac, row);
     const bool wasSelected = row == FSelected;
@@ -112,29 +189,28 @@ bool TDeviceList::AddOrUpdateDevice(const TDevInfo& device)
     PurgeRowsWithoutMac();
 
     const std::string_view key = TrimView(device.Mac);
-    const auto found = key.empty() ? FByKey.end() : FByKey.find(key);
-    if (found == FByKey.end()) {
-        auto row = std::make_unique<TRow>();
-        row->Info = device;
-        row->Info.Age = kRowLifetime;
-        row->Key = std::string(key);
-        row->Seq = FNextSeq++;
-        const std::size_t at = InsertPosition(*row);
+    TRow* row = key.empty() ? nullptr : FByKey.Find(key);
+    if (!row) {
+        auto fresh = std::make_unique<TRow>();
+        fresh->Info = device;
+        fresh->Info.Age = kRowLifetime;
+        fresh->Key = std::string(key);
+        fresh->Seq = FNextSeq++;
+        const std::size_t at = InsertPosition(*fresh);
         if (FObserver)
             FObserver->BeginInsertRow(at);
-        TRow* raw = row.get();
-        FRows.insert(FRows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+        TRow* raw = fresh.get();
+        FRows.insert(FRows.begin() + static_cast<std::ptrdiff_t>(at), std::move(fresh));
         if (raw->Key.empty())
             FWithoutMac.push_back(raw);
         else
-            FByKey.emplace(raw->Key, raw);
+            FByKey.Insert(raw);
         if (FObserver)
             FObserver->EndInsertRow();
         ShowDeviceCount();
         return true;
     }
 
-    TRow* row = found->second;
     if (!SameListedFields(row->Info, device)) {
         const std::size_t from = IndexOf(row);
         row->Info = device;
@@ -167,10 +243,10 @@ const TDevInfo* TDeviceList::FindDeviceByMac(std::string_view mac) const
                 return &row->Info;
         return nullptr;
     }
-    const auto found = FByKey.find(key);
-    if (found == FByKey.end() || found->second->Info.Mac != mac)
+    const TRow* row = FByKey.Find(key);
+    if (!row || row->Info.Mac != mac)
         return nullptr;
-    return &found->second->Info;
+    return &row->Info;
 }
 
 std::optional<std::size_t> TDeviceList::IndexOfMac(std::string_view mac) const
@@ -178,10 +254,10 @@ std::optional<std::size_t> TDeviceList::IndexOfMac(std::string_view mac) const
     const std::string_view key = TrimView(mac);
     if (key.empty())
         return std::nullopt;
-    const auto found = FByKey.find(key);
-    if (found == FByKey.end())
+    const TRow* row = FByKey.Find(key);
+    if (!row)
         return std::nullopt;
-    return IndexOf(found->second);
+    return IndexOf(row);
 }
 
 bool TDeviceList::RemoveRow(std::size_t row)
@@ -199,7 +275,7 @@ void TDeviceList::ClearDeviceList()
     if (FObserver)
         FObserver->BeginReset();
     FRows.clear();
-    FByKey.clear();
+    FByKey.Clear();
     FWithoutMac.clear();
     FSelected = nullptr;
     if (FObserver) {

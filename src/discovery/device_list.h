@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace ipcam {
@@ -95,11 +94,24 @@ private:
         std::string Key;        // trimmed Mac
         std::uint64_t Seq = 0;  // order of listing, which breaks ties between equal sort keys
     };
-    struct TKeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept;
+    // Rows by trimmed MAC: open addressing over one array, so that a lookup touches one slot
+    // and the row it names.
+    class TMacIndex {
+    public:
+        TRow* Find(std::string_view key) const;
+        void Insert(TRow* row);
+        void Erase(const TRow* row);
+        void Clear();
+
+    private:
+        struct TSlot {
+            std::size_t Hash = 0;
+            TRow* Row = nullptr;
+        };
+        void Grow();
+        std::vector<TSlot> FSlots;
+        std::size_t FCount = 0;
     };
-    using TIndex = std::unordered_map<std::string, TRow*, TKeyHash, std::equal_to<>>;
 
     int CompareKeys(const TRow& a, const TRow& b) const;
     bool RowBefore(const TRow& a, const TRow& b) const;
@@ -110,7 +122,7 @@ private:
     void Resort();
 
     std::vector<std::unique_ptr<TRow>> FRows; // display order
-    TIndex FByKey;                             // rows with a non-empty key
+    TMacIndex FByKey;                          // rows with a non-empty key
     std::vector<TRow*> FWithoutMac;            // rows whose MAC is empty once trimmed
     TRow* FSelected = nullptr;
     std::uint64_t FNextSeq = 0;

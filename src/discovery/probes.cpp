@@ -1,6 +1,7 @@
 #include "discovery/probes.h"
 
 #include <array>
+#include <string>
 
 namespace ipcam {
 
@@ -66,9 +67,9 @@ TBytes SeriesSearchProbe() { return {'D', 'H', 0x01, 0x01}; }
 
 TBytes IpReplyAnswer(std::string_view senderAddress)
 {
-    TBytes out = TextBytes(kIpReply);
-    Append(out, senderAddress);
-    return out;
+    std::string text(kIpReply);
+    text.append(senderAddress);
+    return TextBytes(text);
 }
 
 } // namespace ipcam

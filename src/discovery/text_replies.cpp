@@ -67,13 +67,22 @@ std::optional<TDevInfo> ParseZebrinLayout(std::span<const std::uint8_t> datagram
     return r;
 }
 
+bool IsWordChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// A CTP key ("-ddns") matches a line that begins with it as a whole word, so that it does not
+// take a longer key's line ("-ddnsuser") that happens to come first.
+bool BeginsWithCtpKey(std::string_view line, std::string_view key)
+{
+    return StartsWith(line, key) && (line.size() == key.size() || !IsWordChar(line[key.size()]));
+}
+
 // The value of the first line that begins with `key`; `skip` characters after the key are
 // dropped (the separator of CTP lines). Empty when no line matches.
 template <bool NoCase>
 std::string_view LineValue(const std::vector<std::string_view>& lines, std::string_view key, std::size_t skip)
 {
     for (const std::string_view line : lines) {
-        const bool match = NoCase ? StartsWithNoCase(line, key) : StartsWith(line, key);
+        const bool match = NoCase ? StartsWithNoCase(line, key) : BeginsWithCtpKey(line, key);
         if (match) {
             const std::size_t from = key.size() + skip;
             return from < line.size() ? line.substr(from) : std::string_view();
@@ -82,11 +91,10 @@ std::string_view LineValue(const std::vector<std::string_view>& lines, std::stri
     return {};
 }
 
-template <bool NoCase>
 bool HasLine(const std::vector<std::string_view>& lines, std::string_view key)
 {
     for (const std::string_view line : lines)
-        if (NoCase ? StartsWithNoCase(line, key) : StartsWith(line, key))
+        if (StartsWithNoCase(line, key))
             return true;
     return false;
 }
@@ -161,14 +169,14 @@ std::optional<TDevInfo> ParseHdsReply(std::span<const std::uint8_t> datagram)
     r.Mac = value("MAC=");
     r.MacKey = NormalizeMac(r.Mac);
     const std::string dhcp = value("DHCP=");
-    r.IPMode = (!HasLine<true>(lines, "DHCP=") || dhcp == "off" || dhcp == "0") ? kModeFixed : kModeDynamic;
+    r.IPMode = (!HasLine(lines, "DHCP=") || dhcp == "off" || dhcp == "0") ? kModeFixed : kModeDynamic;
     r.DnsAuto = value("Ddns=") == "1";
     r.Gateway = value("Gateway=");
     r.DdnsEnabled = value("DDNS-Enable=") == "y";
     r.DdnsUser = value("DDNS-User=");
     r.DdnsPassword = value("DDNS-Passwd=");
     r.DdnsServer = value("DDNS-Host=");
-    r.DdnsPort = HasLine<true>(lines, "DDNS-Port=") ? StrToIntDef(value("DDNS-Port="), 808) : 0;
+    r.DdnsPort = HasLine(lines, "DDNS-Port=") ? StrToIntDef(value("DDNS-Port="), 808) : 0;
     r.Version = value("Software-Version=");
     return r;
 }

@@ -1,0 +1,55 @@
+#include "util/address.h"
+
+#include "util/text.h"
+
+namespace ipcam {
+
+std::optional<TIPv4Bytes> IPStrToBytes(std::string_view text)
+{
+    const std::vector<std::string_view> parts = SplitView(text, ".");
+    if (parts.size() < 4)
+        return std::nullopt;
+    TIPv4Bytes out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::string_view part = parts[i];
+        if (part.empty() || part.size() > 3)
+            return std::nullopt;
+        int value = 0;
+        for (const char c : part) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        if (value > 255)
+            return std::nullopt;
+        out[i] = static_cast<std::uint8_t>(value);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> HexToBytes(std::string_view text, std::size_t count)
+{
+    const auto digit = [&text](std::size_t at) -> unsigned {
+        if (at >= text.size())
+            return 0;
+        const auto c = static_cast<unsigned char>(text[at]);
+        return c >= 'A' ? c - 'A' + 10u : c - '0';
+    };
+    std::vector<std::uint8_t> out(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>((digit(2 * i) << 4) + digit(2 * i + 1));
+    return out;
+}
+
+std::string ColonMac(std::string_view text)
+{
+    std::string out;
+    for (std::size_t at = text.size() % 2; at < text.size(); at += 2) {
+        if (!out.empty())
+            out.push_back(':');
+        out.append(text.substr(at, 2));
+    }
+    return out;
+}
+
+} // namespace ipcam
