@@ -486,6 +486,21 @@ TEST_F(DevsimCrossCheck, OnlyTheFamilysOwnProbeIsAnswered)
     }
 }
 
+TEST_F(DevsimCrossCheck, RandomDatagramsLeaveTheDevicesAnswering)
+{
+    QStringList ports;
+    for (const auto& [family, port] : FPorts)
+        ports.append(QString::number(port));
+    QProcess flood;
+    flood.start(IPCAM_DEVSIM, {"--flood", "127.0.0.1:" + ports.join(','), "--count", "3000", "--seed", "3",
+                               "--max-size", "1500", "--bind", "127.0.0.1"});
+    ASSERT_TRUE(flood.waitForFinished(30000));
+    EXPECT_EQ(flood.exitCode(), 0);
+    EXPECT_EQ(FSim->state(), QProcess::Running);
+    EXPECT_EQ(Exchange("ZEBRIN", "ZEBRINQUERY,0", 2).size(), 2u);
+    EXPECT_EQ(Exchange("BIN6801", kBin6801Probe, 2).size(), 2u);
+}
+
 TEST_F(DevsimCrossCheck, EveryDatagramIsLogged)
 {
     Exchange("ZEBRIN", "ZEBRINQUERY,0", 2);
