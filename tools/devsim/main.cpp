@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     parser.addOptions({
         {{"c", "config"}, "The JSON file of simulated devices.", "FILE"},
-        {"generate", "Add generated devices: FAMILY,COUNT,IPFROM,MACFROM (may be repeated).", "SPEC"},
+        {"generate", "Add generated devices: FAMILY,COUNT,IPFROM,MACFROM (may be repeated).", "F,N,IP,MAC"},
         {"bind", "Local address of the sockets (default 0.0.0.0).", "ADDRESS"},
         {"no-multicast", "Join no multicast group; HDS devices answer the sender only."},
         {"log", "Write every received datagram as a JSON line to FILE.", "FILE"},
@@ -194,8 +194,8 @@ int main(int argc, char** argv)
         std::optional<TSimConfig> empty = ParseSimConfig("{}", error);
         config = std::move(*empty);
     }
-    for (const QString& spec : parser.values("generate")) {
-        const std::optional<TGenerateSpec> generate = ParseGenerateOption(spec, error);
+    for (const QString& generator : parser.values("generate")) {
+        const std::optional<TGenerator> generate = ParseGenerateOption(generator, error);
         if (!generate || !AppendGenerated(config, *generate, error))
             return Usage(error);
     }

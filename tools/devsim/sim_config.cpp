@@ -248,7 +248,7 @@ bool ReadAddressPool(const QJsonValue& value, std::vector<QHostAddress>& pool, Q
     return true;
 }
 
-bool ReadGenerateSpec(const QJsonObject& object, TGenerateSpec& spec, QString& error)
+bool ReadGenerator(const QJsonObject& object, TGenerator& generator, QString& error)
 {
     const std::optional<TFamily> family = FamilyFromName(object.value("family").toString());
     const std::optional<QHostAddress> ipFrom = Ipv4Of(object.value("ipFrom"));
@@ -259,13 +259,13 @@ bool ReadGenerateSpec(const QJsonObject& object, TGenerateSpec& spec, QString& e
                     .arg(kMaxGeneratedDevices);
         return false;
     }
-    spec.Family = *family;
-    spec.Count = count;
-    spec.IPFrom = *ipFrom;
-    spec.MacFrom = 0;
+    generator.Family = *family;
+    generator.Count = count;
+    generator.IPFrom = *ipFrom;
+    generator.MacFrom = 0;
     for (const std::uint8_t b : *macFrom)
-        spec.MacFrom = spec.MacFrom << 8 | b;
-    spec.Template = object.value("template").toObject();
+        generator.MacFrom = generator.MacFrom << 8 | b;
+    generator.Template = object.value("template").toObject();
     return true;
 }
 
@@ -317,8 +317,8 @@ std::optional<TSimConfig> ParseSimConfig(const QByteArray& json, QString& error)
     else if (root.value("generate").isArray())
         generators = root.value("generate").toArray();
     for (const QJsonValue& g : generators) {
-        TGenerateSpec spec;
-        if (!ReadGenerateSpec(g.toObject(), spec, error) || !AppendGenerated(config, spec, error))
+        TGenerator generator;
+        if (!ReadGenerator(g.toObject(), generator, error) || !AppendGenerated(config, generator, error))
             return std::nullopt;
     }
 
@@ -332,7 +332,7 @@ std::optional<TSimConfig> ParseSimConfig(const QByteArray& json, QString& error)
     return config;
 }
 
-std::optional<TGenerateSpec> ParseGenerateOption(const QString& text, QString& error)
+std::optional<TGenerator> ParseGenerateOption(const QString& text, QString& error)
 {
     const QStringList parts = text.split(',');
     if (parts.size() != 4) {
@@ -344,31 +344,31 @@ std::optional<TGenerateSpec> ParseGenerateOption(const QString& text, QString& e
     object["count"] = parts[1].toInt();
     object["ipFrom"] = parts[2];
     object["macFrom"] = parts[3];
-    TGenerateSpec spec;
-    if (!ReadGenerateSpec(object, spec, error))
+    TGenerator generator;
+    if (!ReadGenerator(object, generator, error))
         return std::nullopt;
-    return spec;
+    return generator;
 }
 
-bool AppendGenerated(TSimConfig& config, const TGenerateSpec& spec, QString& error)
+bool AppendGenerated(TSimConfig& config, const TGenerator& generator, QString& error)
 {
-    if (config.Devices.size() + static_cast<std::size_t>(spec.Count) > kMaxGeneratedDevices) {
+    if (config.Devices.size() + static_cast<std::size_t>(generator.Count) > kMaxGeneratedDevices) {
         error = QString("more than %1 devices").arg(kMaxGeneratedDevices);
         return false;
     }
-    const QString baseName = spec.Template.contains("name") ? spec.Template.value("name").toString()
-                                                            : FamilyName(spec.Family);
-    quint32 ip = spec.IPFrom.toIPv4Address();
-    for (int n = 1; n <= spec.Count; ++n) {
+    const QString baseName = generator.Template.contains("name") ? generator.Template.value("name").toString()
+                                                            : FamilyName(generator.Family);
+    quint32 ip = generator.IPFrom.toIPv4Address();
+    for (int n = 1; n <= generator.Count; ++n) {
         while ((ip & 0xFF) == 0 || (ip & 0xFF) == 0xFF)
             ++ip;
-        QJsonObject object = spec.Template;
-        object["family"] = FamilyName(spec.Family);
-        object["mac"] = MacText(spec.MacFrom + static_cast<quint64>(n - 1));
+        QJsonObject object = generator.Template;
+        object["family"] = FamilyName(generator.Family);
+        object["mac"] = MacText(generator.MacFrom + static_cast<quint64>(n - 1));
         object["ip"] = QHostAddress(ip).toString();
         object["name"] = QString("%1-%2").arg(baseName).arg(n);
         TSimDevice device;
-        if (!ReadDevice(object, device, QString("generated %1 #%2").arg(FamilyName(spec.Family)).arg(n), error))
+        if (!ReadDevice(object, device, QString("generated %1 #%2").arg(FamilyName(generator.Family)).arg(n), error))
             return false;
         config.Devices.push_back(std::move(device));
         ++ip;

@@ -17,7 +17,7 @@ namespace ipcam::devsim {
 // A run of generated devices: `Count` devices of one family, addresses counting up from
 // `IPFrom` (skipping host numbers .0 and .255), MACs counting up from `MacFrom`, every other
 // field from `Template`.
-struct TGenerateSpec {
+struct TGenerator {
     TFamily Family = TFamily::Zebrin;
     int Count = 0;
     QHostAddress IPFrom;
@@ -42,9 +42,9 @@ constexpr int kMaxGeneratedDevices = 100000;
 // Reads the whole file; on failure returns nullopt and says why in `error`.
 std::optional<TSimConfig> ParseSimConfig(const QByteArray& json, QString& error);
 // The command-line form of a generator: "FAMILY,COUNT,IPFROM,MACFROM".
-std::optional<TGenerateSpec> ParseGenerateOption(const QString& text, QString& error);
+std::optional<TGenerator> ParseGenerateOption(const QString& text, QString& error);
 // Appends the generated devices to `config`.
-bool AppendGenerated(TSimConfig& config, const TGenerateSpec& spec, QString& error);
+bool AppendGenerated(TSimConfig& config, const TGenerator& generator, QString& error);
 // Every address the device namespace must hold: the devices' own, then the pool, once each.
 std::vector<QHostAddress> AddressesToHold(const TSimConfig& config);
 
