@@ -8,7 +8,7 @@ ipcam_install_missing() {
     qt6-base-dev qt6-base-dev-tools
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-dev
-    iproute2 xvfb xauth fonts-noto-cjk
+    iproute2 python3 xvfb xauth fonts-noto-cjk
   )
   local missing=()
   local p
