@@ -51,6 +51,8 @@ QString TOptionFile::UserConfigDir()
     return QDir().mkpath(dir) ? dir : QString();
 }
 
+TOptionFile::TOptionFile() : TOptionFile(QString::fromUtf8(kOptionFileName.data(), kOptionFileName.size())) {}
+
 TOptionFile::TOptionFile(const QString& fileName) : TOptionFile(fileName, ProgramDir(), UserConfigDir()) {}
 
 TOptionFile::TOptionFile(const QString& fileName, const QString& programDir, const QString& userDir)

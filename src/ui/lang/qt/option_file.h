@@ -11,6 +11,8 @@ namespace ipcam {
 
 class TOptionFile {
 public:
+    // The program's settings file, "option.ini".
+    TOptionFile();
     // The file of that name beside the program (when it exists now) and in the per-user
     // configuration folder ($XDG_CONFIG_HOME/ipcamfinder/ on Linux), which is made when
     // missing; the program's folder serves when there is no configuration folder.
