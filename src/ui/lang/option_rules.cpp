@@ -1,0 +1,16 @@
+#include "ui/lang/option_rules.h"
+
+namespace ipcam {
+
+std::string ResolveOption(const TIniDoc* programCopy, const TIniDoc* userCopy, std::string_view section,
+                          std::string_view key, std::string_view fallback)
+{
+    std::string value(fallback);
+    if (programCopy != nullptr)
+        value = programCopy->ReadString(section, key, value);
+    if (userCopy != nullptr)
+        value = userCopy->ReadString(section, key, value);
+    return value;
+}
+
+} // namespace ipcam

@@ -1,0 +1,134 @@
+#include "ui/lang/pack_keys.h"
+
+#include "util/text.h"
+
+#include <array>
+
+namespace ipcam {
+
+namespace {
+
+constexpr std::string_view kMain = kMainFormSection;
+constexpr std::string_view kAuth = kAuthFormSection;
+constexpr std::string_view kUpgrade = kUpgradeFormSection;
+constexpr std::string_view kMsg = kMessageSection;
+
+constexpr std::array kPackKeys{
+    // The main window.
+    TPackKey{kMain, "Caption", "IP Camera Finder", "网络摄像机查找器"},
+    TPackKey{kMain, "TeGroupBox1.Caption", "Current Computer", "当前电脑信息"},
+    TPackKey{kMain, "lblCard.Caption", "Network Card:", "网    卡:"},
+    TPackKey{kMain, "Label1.Caption", "IP:", "IP   地址:"},
+    TPackKey{kMain, "Label7.Caption", "Sub Mask:", "子网掩码:"},
+    TPackKey{kMain, "Label9.Caption", "Gateway:", "网     关:"},
+    TPackKey{kMain, "Label10.Caption", "Primary DNS:", "主DNS服务器:"},
+    TPackKey{kMain, "Label12.Caption", "Secondary DNS:", "备用DNS服务器:"},
+    TPackKey{kMain, "TeGroupBox2.Caption", "Cameras", "设备列表"},
+    TPackKey{kMain, "ListView.Columns0.Caption", "Mode", "类型"},
+    TPackKey{kMain, "ListView.Columns1.Caption", "Name", "名称"},
+    TPackKey{kMain, "ListView.Columns2.Caption", "IP", "IP地址"},
+    TPackKey{kMain, "lblDevNum.Caption", "Count:", "共有设备："},
+    TPackKey{kMain, "spbExport.Caption", "&Export", "导出(&E)"},
+    TPackKey{kMain, "TeGroupBox3.Caption", "Camera Information", "设备信息"},
+    TPackKey{kMain, "tabGeneral.Caption", "General", "基本信息"},
+    TPackKey{kMain, "Label3.Caption", "Name:", "名    称:"},
+    TPackKey{kMain, "Label8.Caption", "HTTP Port:", "HTTP端口:"},
+    TPackKey{kMain, "lblDataPort.Caption", "Data Port:", "数据端口:"},
+    TPackKey{kMain, "Label4.Caption", "Network:", "连网方式:"},
+    TPackKey{kMain, "cmbIPAssBak.Items0.Caption", "PPPoE", "ADSL虚拟拨号（PPPoE）"},
+    TPackKey{kMain, "cmbIPAssBak.Items1.Caption", "Dynamic IP", "自动获取IP地址（动态IP）"},
+    TPackKey{kMain, "cmbIPAssBak.Items2.Caption", "Fixed IP", "固定的IP地址（静态IP）"},
+    TPackKey{kMain, "lblIP.Caption", "IP  :", "IP  地址:"},
+    TPackKey{kMain, "lblSubmask.Caption", "Sub Mask:", "子网掩码:"},
+    TPackKey{kMain, "lblGateway.Caption", "Gateway:", "网    关:"},
+    TPackKey{kMain, "rbDns_Fix.Caption", "Custom", "指定"},
+    TPackKey{kMain, "rbDns_Auto.Caption", "Auto", "自动获取"},
+    TPackKey{kMain, "lblDnsServer.Caption", "Primary DNS:", "主DNS服务器:"},
+    TPackKey{kMain, "lblDnsServer2.Caption", "Secondary DNS:", "备用DNS服务器:"},
+    TPackKey{kMain, "Label5.Caption", "Inner access:", "内部访问地址:"},
+    TPackKey{kMain, "spbOpen.Caption", "Open", "打开"},
+    TPackKey{kMain, "Label6.Caption", "Outer access:", "外部访问地址:"},
+    TPackKey{kMain, "spbCheckOuterUrl.Caption", "Check", "检测"},
+    TPackKey{kMain, "spbOpenOuterUrl.Caption", "Open", "打开"},
+    TPackKey{kMain, "tabOther.Caption", "Others", "其他信息"},
+    TPackKey{kMain, "Label11.Caption", "Version:", "版本号:"},
+    TPackKey{kMain, "lblPreMac.Caption", "MAC   :", "MAC   值:"},
+    TPackKey{kMain, "Label2.Caption", "DDNS Password:", "DDNS密码:"},
+    TPackKey{kMain, "btnUpgrade.Caption", "Upgrade", "升级固件"},
+    TPackKey{kMain, "btnFill.Caption", "&One Key Set", "自动设置"},
+    TPackKey{kMain, "btnFind.Caption", "&Find", "查找(&F)"},
+    TPackKey{kMain, "btnApply.Caption", "&Apply", "应用(&A)"},
+    TPackKey{kMain, "btnClose.Caption", "&Close", "关闭(&C)"},
+    // The account dialog.
+    TPackKey{kAuth, "Caption", "Validate Authentication", "权限"},
+    TPackKey{kAuth, "btnCancel.Caption", "&Cancel", "取消"},
+    TPackKey{kAuth, "btnOK.Caption", "&OK", "确定"},
+    TPackKey{kAuth, "Label1.Caption", "Account:", "帐号："},
+    TPackKey{kAuth, "Label2.Caption", "Password:", "密码："},
+    // The upgrade dialog.
+    TPackKey{kUpgrade, "Caption", "Upgrade firmware", "请选择升级软件"},
+    TPackKey{kUpgrade, "Label1.Caption", "Source File:", "文件："},
+    TPackKey{kUpgrade, "RadioButton1.Caption", "System Firmware", "设备系统固件"},
+    TPackKey{kUpgrade, "RadioButton2.Caption", "Embeded Web UI Firmware", "设备软件固件"},
+    TPackKey{kUpgrade, "BitBtn2.Caption", "&Upgrade", "升级(&U)"},
+    TPackKey{kUpgrade, "BitBtn3.Caption", "&Close", "退出(&X)"},
+    TPackKey{kUpgrade, "OpenDialog1.Filter", "Firmware(*.bin)|*.bin", "升级包文件(*.bin)|*.bin"},
+    // Message texts.
+    TPackKey{kMsg, "IDS_INPUTPORT", "Please input HTTP port.", ""},
+    TPackKey{kMsg, "IDS_WARNING", "Warning", ""},
+    TPackKey{kMsg, "IDS_AUTOCONFIGIPCAM", "Sure to configurate IP Camera according to current computer configuration?", ""},
+    TPackKey{kMsg, "IDS_CONFIRM", "Confirmation", ""},
+    TPackKey{kMsg, "IDS_INFORMATION", "Information", ""},
+    TPackKey{kMsg, "IDS_ERROR", "Error", ""},
+    TPackKey{kMsg, "IDS_CHECKNORM", "Check successfully.", ""},
+    TPackKey{kMsg, "IDS_NOID", "Error: no DDNS account setting.$n$nPlease check the DDNS setting in IP camera.", ""},
+    TPackKey{kMsg, "IDS_NOREG",
+             "Error: IP camera have not log in DNS server.$nPlease check:$n1.Whether the IP camera can connect the "
+             "internet.$n2.Check the Gateway of IP camera.$n3.Check the DNS server of IP camera.",
+             ""},
+    TPackKey{kMsg, "IDS_ERRPWD", "Error: DDNS password is incorrect$n$nPlease check the DDNS setting in IP camera.", ""},
+    TPackKey{kMsg, "IDS_UNKNOWERR", "Error: unknown error", ""},
+    TPackKey{kMsg, "IDS_CANNOTCONNECTSERVER", "Error: could not connect the DDNS server", ""},
+    TPackKey{kMsg, "IDS_NOFIXIP", "The network is not \"Fixed IP\", this operation could not be done.", ""},
+    TPackKey{kMsg, "IDS_DEVCOUNT", "Count:", ""},
+    TPackKey{kMsg, "IDS_FILENOEXISTS", "The selected file does not exist.", ""},
+    TPackKey{kMsg, "IDS_ERRFILE", "The selected file is incorrect.", ""},
+    TPackKey{kMsg, "IDS_UPGRADETIMEOUT", "Erase time-out, please try again!", ""},
+    TPackKey{kMsg, "IDS_WRITETIMEOUT", "Time out of writing file!", ""},
+    TPackKey{kMsg, "IDS_UPGRADESUCC", "Upgrade success!", ""},
+    TPackKey{kMsg, "IDS_ERRCONNECT", "Unable to connect the IP Camera.", ""},
+    TPackKey{kMsg, "IDS_ERRIPCAM", "The selected IP Camera mode is not correct.", ""},
+    TPackKey{kMsg, "IDS_UPGRADEFAIL", "Upgrade failed!", ""},
+    TPackKey{kMsg, "IDS_SERVER_NOID", "The account number does not exist", ""},
+    TPackKey{kMsg, "IDS_SERVER_OFFLINE", "Offline", ""},
+    TPackKey{kMsg, "IDS_NOGAGEWAY", "Please fill Gateway.", ""},
+    TPackKey{kMsg, "IDS_ERRCREATE346SOCKET",
+             "Could not create the socket port, please check whether the program is already running. Continue?", ""},
+    // The firmware transfer's reasons and the socket layer's start-up failure.
+    TPackKey{kMsg, "IDS_ERRACCESS", "The IP camera did not accept the account or password.", ""},
+    TPackKey{kMsg, "IDS_CANTCONNECT", "Could not connect to the IP camera.", ""},
+    TPackKey{kMsg, "IDS_EXITCURMODE", "The IP camera could not leave its current mode to take the firmware.", ""},
+    TPackKey{kMsg, "IDS_CLOSEIPCAMERA", "Could not close the connection to the IP camera.", ""},
+    TPackKey{kMsg, "IDS_CREATESOCKETERR", "Could not create a network socket.", ""},
+    TPackKey{kMsg, "IDS_INITWSADATAERR", "Could not start the network (socket) service.", ""},
+};
+
+} // namespace
+
+std::span<const TPackKey> PackKeys() { return kPackKeys; }
+
+const TPackKey* FindPackKey(std::string_view section, std::string_view key)
+{
+    for (const TPackKey& entry : kPackKeys)
+        if (CompareTextNoCase(entry.Section, section) == 0 && CompareTextNoCase(entry.Key, key) == 0)
+            return &entry;
+    return nullptr;
+}
+
+std::string_view BuiltInText(std::string_view section, std::string_view key)
+{
+    const TPackKey* entry = FindPackKey(section, key);
+    return entry != nullptr ? entry->BuiltIn : std::string_view{};
+}
+
+} // namespace ipcam

@@ -1,0 +1,17 @@
+# Runs the pack converter on INPUT for language CODE. With EXPECTED, the output must equal that
+# file byte for byte; without it, the converter must refuse the input.
+execute_process(COMMAND ${TOOL} ${CODE} ${INPUT} ${OUTPUT} RESULT_VARIABLE result ERROR_VARIABLE reason)
+if(DEFINED EXPECTED)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the converter failed: ${reason}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${EXPECTED} RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${OUTPUT} differs from ${EXPECTED}")
+  endif()
+else()
+  if(result EQUAL 0)
+    message(FATAL_ERROR "the converter accepted ${INPUT}")
+  endif()
+  message(STATUS "refused as it should be: ${reason}")
+endif()
