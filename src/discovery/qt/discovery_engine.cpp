@@ -1,5 +1,6 @@
 #include "discovery/qt/discovery_engine.h"
 
+#include "discovery/qt/broadcast.h"
 #include "discovery/qt/find_hisi.h"
 #include "discovery/qt/series_search.h"
 #include "discovery/qt/udp_endpoint.h"
@@ -164,30 +165,11 @@ QList<TSearchAdapter> TDiscoveryEngine::AdaptersVia(const QString& viaAdapter) c
     return chosen.isEmpty() ? FAdapters : chosen;
 }
 
+TBroadcastRoute TDiscoveryEngine::BroadcastRoute() const { return {FSettings.BroadcastTargets, FAdapters}; }
+
 bool TDiscoveryEngine::SendBroadcast(QUdpSocket& socket, const TBytes& bytes, quint16 port, const QString& viaAdapter)
 {
-    const QByteArray data = ToBytes(bytes);
-    bool sent = false;
-    if (!FSettings.BroadcastTargets.isEmpty()) {
-        for (const QHostAddress& target : FSettings.BroadcastTargets)
-            sent = socket.writeDatagram(data, target, port) == data.size() || sent;
-        return sent;
-    }
-    const QList<TSearchAdapter> adapters = AdaptersVia(viaAdapter);
-    if (adapters.isEmpty())
-        return socket.writeDatagram(data, QHostAddress(QHostAddress::Broadcast), port) == data.size();
-    // One copy per interface: the limited broadcast otherwise leaves through the default
-    // route's interface only.
-    QList<int> done;
-    for (const TSearchAdapter& a : adapters) {
-        if (done.contains(a.InterfaceIndex))
-            continue;
-        done.append(a.InterfaceIndex);
-        QNetworkDatagram datagram(data, QHostAddress(QHostAddress::Broadcast), port);
-        datagram.setInterfaceIndex(static_cast<uint>(a.InterfaceIndex));
-        sent = socket.writeDatagram(datagram) == data.size() || sent;
-    }
-    return sent;
+    return SendBroadcastVia(socket, ToBytes(bytes), port, BroadcastRoute(), viaAdapter);
 }
 
 bool TDiscoveryEngine::SendMulticast(const TBytes& bytes, quint16 port, const QString& viaAdapter)

@@ -5,6 +5,7 @@
 // owns it, one datagram at a time.
 
 #include "discovery/device_list.h"
+#include "discovery/qt/broadcast.h"
 #include "discovery/qt/engine_settings.h"
 #include "discovery/qt/host_interfaces.h"
 #include "discovery/receive.h"
@@ -71,6 +72,8 @@ public:
     // A broadcast from `socket` to `port`: once through every search adapter, or only through
     // the adapter whose address is `viaAdapter` when that is one of them. True when a copy left.
     bool SendBroadcast(QUdpSocket& socket, const TBytes& bytes, quint16 port, const QString& viaAdapter = {});
+    // The adapters (or test targets) a broadcast goes through, for sockets of other threads.
+    TBroadcastRoute BroadcastRoute() const;
     // A datagram to the multicast group through the multicast sender, on each adapter (or the
     // one named).
     bool SendMulticast(const TBytes& bytes, quint16 port, const QString& viaAdapter = {});

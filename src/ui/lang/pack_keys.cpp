@@ -111,6 +111,14 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_CLOSEIPCAMERA", "Could not close the connection to the IP camera.", ""},
     TPackKey{kMsg, "IDS_CREATESOCKETERR", "Could not create a network socket.", ""},
     TPackKey{kMsg, "IDS_INITWSADATAERR", "Could not start the network (socket) service.", ""},
+    // The apply's refusals of settings a device's command cannot carry.
+    TPackKey{kMsg, "IDS_NOADDRMODE", "Please choose a network mode.", ""},
+    TPackKey{kMsg, "IDS_BADPORT", "Please input an HTTP port from 1 to 65535.", ""},
+    TPackKey{kMsg, "IDS_COMMAINTEXT", "The text must not contain a comma (,).", ""},
+    TPackKey{kMsg, "IDS_LINEBREAKINTEXT", "The text must not contain a line break.", ""},
+    TPackKey{kMsg, "IDS_SQ610PORT", "This camera accepts HTTP ports up to 9999 only.", ""},
+    TPackKey{kMsg, "IDS_BADADDRESS", "Please input a valid IP address.", ""},
+    TPackKey{kMsg, "IDS_TEXTTOOLONG", "The settings do not fit into the camera's command. Please shorten the DDNS account.", ""},
 };
 
 } // namespace
