@@ -11,5 +11,6 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 int RunScan(const QStringList& arguments);
+int RunAdapters(const QStringList& arguments);
 
 } // namespace ipcam

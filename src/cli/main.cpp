@@ -47,6 +47,8 @@ int main(int argc, char** argv)
     arguments[0] = QStringLiteral("ipcamfinder-cli ") + command;
     if (command == QLatin1String("scan"))
         return ipcam::RunScan(arguments);
+    if (command == QLatin1String("adapters"))
+        return ipcam::RunAdapters(arguments);
     std::fprintf(stderr, "ipcamfinder-cli: unknown command \"%s\"\n%s", qPrintable(command), kUsage);
     return ipcam::kExitUsage;
 }

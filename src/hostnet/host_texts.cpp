@@ -1,5 +1,7 @@
 #include "hostnet/host_texts.h"
 
+#include "util/text.h"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -127,9 +129,10 @@ std::vector<std::string> NameServers(std::string_view resolvConf)
         if (line.substr(0, kKeyword.size()) != kKeyword || line.size() == kKeyword.size()
             || (line[kKeyword.size()] != ' ' && line[kKeyword.size()] != '\t'))
             continue;
-        const std::vector<std::string_view> w = Words(line.substr(kKeyword.size()));
-        if (!w.empty() && IsDottedIPv4(w[0]))
-            servers.emplace_back(w[0]);
+        std::string_view address = TrimView(line.substr(kKeyword.size()));
+        address = address.substr(0, address.find_first_of(" \t;#"));
+        if (IsDottedIPv4(address))
+            servers.emplace_back(address);
     }
     return servers;
 }

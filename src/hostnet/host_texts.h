@@ -19,8 +19,8 @@ namespace ipcam {
 std::map<std::string, std::string> DefaultGateways(std::string_view routeTable);
 
 // The IPv4 name servers of a resolver configuration, in their order: the address after each
-// "nameserver" keyword at the start of a line. Other lines, comments and IPv6 servers are
-// passed over.
+// "nameserver" keyword at the start of a line, up to a blank, ";" or "#". Other lines,
+// comments and IPv6 servers are passed over.
 std::vector<std::string> NameServers(std::string_view resolvConf);
 
 // The address the local stub resolver listens on.

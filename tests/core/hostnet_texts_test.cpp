@@ -82,6 +82,8 @@ TEST(NameServers, ReadsTheIPv4AddressOfEveryNameserverLine)
     EXPECT_THAT(NameServers("; a comment\n"
                             "# nameserver 1.1.1.1\n"
                             "nameserver\t8.8.4.4  # the office's\r\n"
+                            "nameserver 8.8.8.8;the second\n"
+                            "nameserver 8.8.8.9,\n"
                             " nameserver 1.2.3.4\n"     // the keyword must start the line
                             "nameservers 1.2.3.5\n"     // another keyword
                             "nameserver\n"
@@ -91,7 +93,7 @@ TEST(NameServers, ReadsTheIPv4AddressOfEveryNameserverLine)
                             "nameserver 1.2.3.4.5\n"
                             "domain example.org\n"
                             "nameserver   10.0.0.53"), // the last line without its line end
-                ElementsAre("8.8.4.4", "10.0.0.53"));
+                ElementsAre("8.8.4.4", "8.8.8.8", "10.0.0.53"));
     EXPECT_THAT(NameServers(""), IsEmpty());
 }
 
