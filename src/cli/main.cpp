@@ -92,6 +92,8 @@ int main(int argc, char** argv)
         return ipcam::RunScan(arguments);
     if (command == QLatin1String("set"))
         return ipcam::RunSet(arguments);
+    if (command == QLatin1String("adapters"))
+        return ipcam::RunAdapters(arguments);
     std::fprintf(stderr, "ipcamfinder-cli: unknown command \"%s\"\n%s", qPrintable(command), kUsage);
     return ipcam::kExitUsage;
 }
