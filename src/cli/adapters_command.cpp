@@ -1,6 +1,7 @@
 // ipcamfinder-cli adapters: the PC's own adapters with their addresses, as the window's
 // adapter chooser knows them.
 
+#include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "hostnet/qt/net_cards.h"
 
@@ -16,28 +17,16 @@ namespace ipcam {
 
 namespace {
 
-void Print(const QByteArray& bytes)
-{
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
-void Error(const QString& text) { std::fprintf(stderr, "ipcamfinder-cli adapters: %s\n", qPrintable(text)); }
+void Error(const QString& text) { PrintError("adapters", text); }
 
 QString Text(const std::string& bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-// A JSON string literal, escaped as QJsonDocument escapes it.
-QByteArray JsonString(const std::string& bytes)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{Text(bytes)}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
 
 QByteArray CardJson(const TNET_CARD& c)
 {
     QByteArray out = "{";
     const auto text = [&](const char* key, const std::string& value) {
-        out += (out.size() > 1 ? ", \"" : "\"") + QByteArray(key) + "\": " + JsonString(value);
+        out += (out.size() > 1 ? ", \"" : "\"") + QByteArray(key) + "\": " + JsonString(Text(value));
     };
     text("Description", c.Description);
     text("IPAddr", c.IPAddr);
@@ -51,14 +40,10 @@ QByteArray CardJson(const TNET_CARD& c)
     return out;
 }
 
-// A text for a terminal: control characters (an interface name may hold them) become "?", and
-// an empty field shows as "-" so that the columns stay readable.
+// An empty field shows as "-" so that the columns stay readable.
 QString Cell(const std::string& bytes)
 {
-    QString text = Text(bytes);
-    for (QChar& c : text)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('?');
+    const QString text = ForTerminal(Text(bytes));
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
@@ -71,18 +56,7 @@ QByteArray Table(const std::vector<TNET_CARD>& cards)
         rows.append({Cell(c.Description), Cell(c.IPAddr), Cell(c.SubnetMask), Cell(c.GatewayAddr), Cell(c.DnsAddr1),
                      Cell(c.DnsAddr2), Cell(c.MacAddr), Cell(c.ConnectionName),
                      c.DhcpEnabled ? QStringLiteral("yes") : QStringLiteral("no")});
-    QList<qsizetype> widths(rows.first().size(), 0);
-    for (const QStringList& row : rows)
-        for (qsizetype i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], row[i].size());
-    QString out;
-    for (const QStringList& row : rows) {
-        QString line;
-        for (qsizetype i = 0; i < row.size(); ++i)
-            line += i + 1 < row.size() ? row[i].leftJustified(widths[i] + 2) : row[i];
-        out += line.trimmed() + QLatin1Char('\n');
-    }
-    return out.toUtf8();
+    return AlignedTable(rows);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "cli/device_output.h"
 
+#include "cli/cli_io.h"
+
 #include "discovery/dev_info.h"
 #include "ui/export.h"
 #include "util/qt/device_text.h"
@@ -13,13 +15,6 @@
 namespace ipcam {
 
 namespace {
-
-// A JSON string literal, escaped as QJsonDocument escapes it.
-QByteArray JsonString(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
 
 class TObjectWriter {
 public:
@@ -37,17 +32,6 @@ private:
     }
     QByteArray FOut;
 };
-
-// A device text for a terminal: control characters (a name could carry escape sequences)
-// become "?".
-QString ForTerminal(const std::string& bytes)
-{
-    QString text = DeviceText(bytes);
-    for (QChar& c : text)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('?');
-    return text;
-}
 
 std::string Utf8(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString().toStdString(); }
 
@@ -141,20 +125,10 @@ QByteArray FormatDevices(const TDeviceList& list, TOutputFormat format, bool sho
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const TDevInfo& d = list.At(i);
         rows.append({QString::fromLatin1(FamilyCaption(d.DevType).data(), static_cast<qsizetype>(FamilyCaption(d.DevType).size())),
-                     ForTerminal(d.Name), ForTerminal(d.IP), QString::number(d.HttpPort), ForTerminal(d.Mac)});
+                     ForTerminal(DeviceText(d.Name)), ForTerminal(DeviceText(d.IP)), QString::number(d.HttpPort),
+                     ForTerminal(DeviceText(d.Mac))});
     }
-    QList<qsizetype> widths(5, 0);
-    for (const QStringList& row : rows)
-        for (qsizetype c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], row[c].size());
-    QString out;
-    for (const QStringList& row : rows) {
-        QString line;
-        for (qsizetype c = 0; c < row.size(); ++c)
-            line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
-        out += line.trimmed() + '\n';
-    }
-    return out.toUtf8();
+    return AlignedTable(rows);
 }
 
 } // namespace ipcam

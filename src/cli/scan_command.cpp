@@ -1,5 +1,6 @@
 // ipcamfinder-cli scan: searches as the window does for a few seconds, then prints the list.
 
+#include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "cli/device_output.h"
 #include "cli/recording.h"
@@ -16,13 +17,7 @@ namespace ipcam {
 
 namespace {
 
-void Print(const QByteArray& bytes)
-{
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
-void Error(const QString& text) { std::fprintf(stderr, "ipcamfinder-cli scan: %s\n", qPrintable(text)); }
+void Error(const QString& text) { PrintError("scan", text); }
 
 } // namespace
 

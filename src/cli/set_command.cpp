@@ -1,5 +1,6 @@
 // ipcamfinder-cli set: finds one device and sends its family's settings command, as Apply does.
 
+#include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "config/qt/apply_runner.h"
 #include "config/set_request.h"
@@ -19,7 +20,7 @@ namespace ipcam {
 
 namespace {
 
-void Error(const QString& text) { std::fprintf(stderr, "ipcamfinder-cli set: %s\n", qPrintable(text)); }
+void Error(const QString& text) { PrintError("set", text); }
 
 // Turns the event loop until `done` holds or `ms` pass; true when it held.
 bool WaitUntil(const std::function<bool()>& done, int ms)
