@@ -8,7 +8,8 @@ ipcam_install_missing
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIPCAM_TESTS=OFF -DIPCAM_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel
+# Build messages go to stderr, so that the tool's own output stays clean for pipes.
+cmake --build "$build" --parallel 2>&1 | { grep -v '^ninja: no work to do' || true; } >&2
 
 if [ $# -gt 0 ]; then
   exec "$build/src/ipcamfinder-cli" "$@"

@@ -33,6 +33,23 @@ QString ForTerminal(QString text)
     return text;
 }
 
+namespace {
+
+// Columns a text takes in a terminal: East Asian wide characters take two.
+qsizetype DisplayWidth(const QString& text)
+{
+    qsizetype width = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+            || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+            || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+} // namespace
+
 QByteArray AlignedTable(const QList<QStringList>& rows)
 {
     if (rows.isEmpty())
@@ -40,12 +57,13 @@ QByteArray AlignedTable(const QList<QStringList>& rows)
     QList<qsizetype> widths(rows.first().size(), 0);
     for (const QStringList& row : rows)
         for (qsizetype i = 0; i < row.size() && i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], row[i].size());
+            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
     QString out;
     for (const QStringList& row : rows) {
         QString line;
         for (qsizetype i = 0; i < row.size(); ++i)
-            line += i + 1 < row.size() ? row[i].leftJustified(widths[i] + 2) : row[i];
+            line += i + 1 < row.size() ? row[i] + QString(widths[i] + 2 - DisplayWidth(row[i]), QLatin1Char(' '))
+                                       : row[i];
         out += line.trimmed() + QLatin1Char('\n');
     }
     return out.toUtf8();
