@@ -66,7 +66,7 @@ def expected(d, seen_on):
     elif family in ("SERIES", "T352"):
         m = hex12(d["mac"])
         e.update(DevType=9, Mac=":".join(m[i:i + 2] for i in range(0, 12, 2)), DevId=d.get("devId", ""),
-                 Version=d.get("version", ""), IPMode=1 if mode == 1 else 2, AuthUser=d.get("authUser", ""),
+                 Version=d.get("version", ""), IPMode=1 if mode == 1 else 2, AuthUser=d.get("authUser", "admin"),
                  AuthPassword=d.get("authPassword", ""), DdnsEnabled=True, DdnsPort=808, **ddns, **dns)
     else:
         raise SystemExit(f"unknown family {family}")

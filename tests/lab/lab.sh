@@ -25,7 +25,10 @@
 #                                   (`DEVSIM --list-addresses`), start the simulator there in the
 #                                   background, wait (at most 20 s) for "devsim ready"; sets
 #                                   $LAB_DEVSIM_PID and $LAB_DEVSIM_OUT (its stdout)
-#   lab_stop_devsim                 end the simulator (SIGTERM, then SIGKILL after 5 s)
+#   lab_stop_devsim                 end the simulator (SIGTERM, then SIGKILL after 5 s); its exit
+#                                   code is then $LAB_DEVSIM_STATUS (3 when it was started with
+#                                   --mismatches-fail and logged a mismatch)
+#   lab_expect_no_mismatch LOG      fail, listing them, when the simulator's log holds a mismatch
 #   lab_bg NS CMD...                start a command in a namespace in the background; its PID is
 #                                   $LAB_BG_PID and it is ended on exit
 #   lab_fail MESSAGE                print "FAILED: MESSAGE" and exit 1
@@ -40,6 +43,7 @@ LAB_NAMESPACES=()
 LAB_PIDS=()
 LAB_DEVSIM_PID=""
 LAB_DEVSIM_OUT=""
+LAB_DEVSIM_STATUS=""
 
 lab_fail() {
   echo "FAILED: $*" >&2
@@ -219,6 +223,16 @@ lab_stop_devsim() {
     sleep 0.1
   done
   kill -KILL "$LAB_DEVSIM_PID" 2>/dev/null || true
-  wait "$LAB_DEVSIM_PID" 2>/dev/null || true
+  LAB_DEVSIM_STATUS=0
+  wait "$LAB_DEVSIM_PID" 2>/dev/null || LAB_DEVSIM_STATUS=$?
   LAB_DEVSIM_PID=""
+}
+
+lab_expect_no_mismatch() {
+  local log=$1 count
+  count=$(grep -c '"mismatch"' "$log" || true)
+  if [ "$count" -gt 0 ]; then
+    grep '"mismatch"' "$log" >&2
+    lab_fail "the simulator logged $count mismatches"
+  fi
 }

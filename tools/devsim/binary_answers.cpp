@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace ipcam::devsim {
 
 namespace {
@@ -173,6 +175,13 @@ QByteArray Uiv2Answer(const TSimDevice& d)
     return out.Data();
 }
 
+QByteArray Bin6801SettingsBlock(const TSimDevice& d)
+{
+    TAnswerBytes out(kBin6801BlockSize);
+    Bin6801Block(out, 0, d);
+    return out.Data();
+}
+
 QByteArray Bin6801QueryAnswer(const TSimDevice& d, std::uint16_t carried)
 {
     TAnswerBytes out(12 + kBin6801BlockSize);
@@ -227,6 +236,18 @@ QByteArray SeriesAnswer(const TSimDevice& d)
     out.Text(324, 64, d.DdnsServer);
     out.Text(452, 32, d.DdnsUser);
     out.Text(484, 32, d.DdnsPassword);
+    return out.Data();
+}
+
+QByteArray SeriesSettingsAnswer(QByteArrayView request, bool accepted)
+{
+    TAnswerBytes out(328);
+    out.Text(0, 2, "DH");
+    out.U8(2, 0x02);
+    out.U8(3, 0x08); // settings answer
+    if (request.size() > 4)
+        out.Bytes(4, request.sliced(4, std::min<qsizetype>(320, request.size() - 4)));
+    out.U32le(324, accepted ? kSeriesAccepted : kSeriesRefused);
     return out.Data();
 }
 

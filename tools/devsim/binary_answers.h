@@ -38,6 +38,8 @@ constexpr std::uint16_t kBin6801SettingsAnswer = 0x8F12;
 constexpr std::uint16_t kBin6801DdnsRequest = 0x0F0F;
 constexpr std::uint16_t kBin6801DdnsAnswer = 0x8F0F;
 
+// The device's settings as the 128-byte block of the three answers (and of the settings command).
+QByteArray Bin6801SettingsBlock(const TSimDevice& device);
 // 140 bytes: header, status word, settings block.
 QByteArray Bin6801QueryAnswer(const TSimDevice& device, std::uint16_t carried);
 // Header, settings block, then the version text and its zero byte from offset 136.
@@ -48,6 +50,12 @@ QByteArray Bin6801DdnsAnswer(const TSimDevice& device, std::uint16_t carried);
 
 // 516 bytes: "DH" 0x01 0x08 and the device's settings.
 QByteArray SeriesAnswer(const TSimDevice& device);
+// The answer to a camera-series settings request: 328 bytes, "DH" 0x02 0x08, the request's
+// bytes 4 to 323, and at 324 a 32-bit result (little-endian): 0x8000 when the device took the
+// settings, kSeriesRefused when it did not.
+constexpr std::uint32_t kSeriesAccepted = 0x8000;
+constexpr std::uint32_t kSeriesRefused = 0x0001;
+QByteArray SeriesSettingsAnswer(QByteArrayView request, bool accepted);
 
 // Pads a binary answer with zero bytes to `total` bytes (nothing when it is already that long).
 QByteArray PadWithZeros(QByteArray answer, int total);

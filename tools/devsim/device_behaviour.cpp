@@ -1,6 +1,7 @@
 #include "device_behaviour.h"
 
 #include "binary_answers.h"
+#include "settings_commands.h"
 #include "text_answers.h"
 
 namespace ipcam::devsim {
@@ -47,6 +48,46 @@ std::vector<TAnswer> AnswerBin6801Request(const TSimDevices& devices, QByteArray
     return {TAnswer{*index, PadWithZeros(answer, d.PadTo), false}};
 }
 
+// A settings command: the device it names takes it when it is laid out as that device expects,
+// carries the device's account and moves the device only to an address the device namespace
+// holds. A camera-series device answers the request either way.
+THandled HandleSettings(TSimDevices& devices, TFamily family, QByteArrayView datagram)
+{
+    THandled handled;
+    handled.Kind = TMessageKind::Settings;
+    const TSettingsReading reading = ReadSettingsCommand(devices, family, datagram);
+    const bool named = reading.Device >= 0;
+    const TFamily deviceFamily = named ? devices.At(reading.Device).Family : family;
+    const QString mac = named ? QString::fromUtf8(devices.At(reading.Device).Mac) : QString();
+    const auto mismatch = [&](const QString& what) {
+        devices.NoteMismatch({reading.Device, deviceFamily, reading.What + ": " + what});
+    };
+
+    bool taken = false;
+    if (!reading.Problems.isEmpty()) {
+        for (const QString& problem : reading.Problems)
+            mismatch(problem);
+        handled.Note = reading.What + (named ? ": not taken by " + mac + " (mismatch)" : ": mismatch");
+    } else if (!named) {
+        handled.Note = reading.What + ": names no simulated device";
+    } else if (reading.WrongAccount) {
+        handled.Note = reading.What + ": refused: wrong account (" + mac + ")";
+    } else if (reading.Change.IP && !reading.Change.IP->isEqual(devices.At(reading.Device).IP)
+               && !devices.MayMoveTo(*reading.Change.IP)) {
+        mismatch("address " + reading.Change.IP->toString() + " not in the pool");
+        handled.Note = reading.What + ": not taken by " + mac + " (address not in the pool)";
+    } else if (family == TFamily::Series && devices.At(reading.Device).SeriesRefuse) {
+        handled.Note = reading.What + ": refused as configured (" + mac + ")";
+    } else {
+        devices.ApplySettings(reading.Device, reading.Change);
+        taken = true;
+        handled.Note = reading.What + ": taken by " + mac;
+    }
+    if (family == TFamily::Series && named)
+        handled.Answers.push_back({reading.Device, SeriesSettingsAnswer(datagram, taken), false});
+    return handled;
+}
+
 } // namespace
 
 THandled HandleDatagram(TSimDevices& devices, TFamily family, QByteArrayView datagram)
@@ -70,8 +111,7 @@ THandled HandleDatagram(TSimDevices& devices, TFamily family, QByteArrayView dat
         handled.Answers = AnswerBin6801Request(devices, datagram, recognised.Kind);
         break;
     case TMessageKind::Settings:
-        handled.Note = "settings commands are not simulated yet";
-        break;
+        return HandleSettings(devices, family, datagram);
     case TMessageKind::Malformed:
         devices.NoteMismatch({-1, family, recognised.Note});
         break;

@@ -25,6 +25,9 @@ using namespace ipcam::devsim;
 
 namespace {
 
+// The exit code with --mismatches-fail when a command did not match what a device expects.
+constexpr int kMismatchExitCode = 3;
+
 int gSignalPipe[2] = {-1, -1};
 
 void OnSignal(int)
@@ -83,6 +86,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(
         "Simulated IP cameras and video servers, for tests and demonstrations.\n\n"
         "Serve:   ipcamfinder-devsim --config FILE [--bind A] [--no-multicast] [--log FILE] [--seconds S]\n"
+        "         [--mismatches-fail]\n"
         "Send:    ipcamfinder-devsim --send HOST:PORT (--hex HEX | --text TEXT) [--expect-answers N]\n"
         "Flood:   ipcamfinder-devsim --flood HOST:PORTS --count N [--seed S]\n"
         "IPREPLY: ipcamfinder-devsim --ipreply HOST:PORT [--timeout-ms MS]\n\n"
@@ -99,6 +103,7 @@ int main(int argc, char** argv)
         {"spread-ms", "Delay each answer by a random time below MS milliseconds.", "MS"},
         {"seed", "Seed of the answer delays and of --flood (default 1).", "N"},
         {"list-addresses", "Print every address the devices and the address pool need, one a line, and end."},
+        {"mismatches-fail", "Exit with code 3 when any command did not match what a device expects."},
         {"send", "Send one datagram to HOST:PORT and print the answers.", "HOST:PORT"},
         {"hex", "The datagram to send, in hexadecimal.", "HEX"},
         {"text", "The datagram to send, as text with \\r \\n \\t \\0 \\\\ \\xHH escapes.", "TEXT"},
@@ -252,5 +257,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "devsim stopped: %lld datagrams received, %lld answers sent, %zu mismatches\n",
                  static_cast<long long>(server.Received()), static_cast<long long>(server.Sent()),
                  devices.Mismatches().size());
+    if (code == 0 && parser.isSet("mismatches-fail") && !devices.Mismatches().empty())
+        return kMismatchExitCode;
     return code;
 }

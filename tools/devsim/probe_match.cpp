@@ -142,7 +142,8 @@ TRecognised Recognise(TFamily family, QByteArrayView d)
     switch (family) {
     case TFamily::Sq610: return RecogniseSq610(d);
     case TFamily::Zebrin: return RecogniseText(d, "ZEBRINQUERY,0", {"ZEBRINQUERY,1,", "ZEBRINQUERY,3,"});
-    case TFamily::Praxo: return RecogniseText(d, "PRAXOQUERY,0", {});
+    // No PRAXO device is ever configured; anything else in its format counts as a command.
+    case TFamily::Praxo: return RecogniseText(d, "PRAXOQUERY,0", {"PRAXOQUERY,"});
     case TFamily::Tolvenix: return RecogniseText(d, "TOLVENIXQUERY,0", {"TOLVENIXQUERY,1,"});
     case TFamily::Moi: return RecogniseMoi(d);
     case TFamily::Uiv2: return RecogniseText(d, "uicam query", {"uisp"});

@@ -1,6 +1,7 @@
 #pragma once
 // Recognising what a received datagram is for one family: its search probe, a follow-up
-// request of the 0x10 0x10 exchange, a settings command, or something else.
+// request of the 0x10 0x10 exchange, a settings command, or something else. Settings commands
+// are only recognised here by their first bytes; settings_commands.* reads them.
 
 #include "sim_device.h"
 
@@ -15,7 +16,7 @@ enum class TMessageKind {
     Search,          // the family's search probe, byte for byte
     Bin6801SettingsRequest, // 0x0F12
     Bin6801DdnsRequest,     // 0x0F0F
-    Settings,        // a settings command (not simulated yet)
+    Settings,        // a settings command, or another command that names a device
     Malformed,       // looks like the family's message but is not laid out as one
 };
 

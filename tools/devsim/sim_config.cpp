@@ -18,7 +18,7 @@ const QSet<QString>& DeviceKeys()
         "name", "version", "devId", "mode", "ddnsEnabled", "ddnsUser", "ddnsPassword", "ddnsServer",
         "ddnsPort", "outerPortFlag", "subType", "authUser", "authPassword", "deviceModel",
         "moiBodyLength", "uiTextsAt", "uiLow4", "uiMid2", "uiTop1", "uiLow3", "echoWord",
-        "seriesIgnore", "hdsReplyToGroup", "padTo", "comment",
+        "seriesIgnore", "seriesRefuse", "hdsReplyToGroup", "padTo", "comment",
     };
     return keys;
 }
@@ -32,6 +32,28 @@ QByteArray DefaultVersion(TFamily family)
     case TFamily::Uiv2: return "01-02";
     case TFamily::Bin6801: return "10.0.1";
     default: return "V1.0.0";
+    }
+}
+
+// The account a device expects in its settings commands, unless the file names one: the
+// finder's own defaults. SQ610, PRAXO and uiv2 commands carry no account (uiv2 reports its own).
+QByteArray DefaultAccount(TFamily family)
+{
+    switch (family) {
+    case TFamily::Sq610:
+    case TFamily::Praxo:
+    case TFamily::Uiv2: return "";
+    default: return "admin";
+    }
+}
+
+QByteArray DefaultPassword(TFamily family)
+{
+    switch (family) {
+    case TFamily::Ctp:
+    case TFamily::Hds:
+    case TFamily::HdsQv: return "kepru";
+    default: return "";
     }
 }
 
@@ -176,7 +198,7 @@ bool ReadDevice(const QJsonObject& object, TSimDevice& d, const QString& where, 
     struct TBoolKey { const char* Key; bool* Field; };
     const TBoolKey flags[] = {
         {"dnsAuto", &d.DnsAuto}, {"ddnsEnabled", &d.DdnsEnabled}, {"seriesIgnore", &d.SeriesIgnore},
-        {"hdsReplyToGroup", &d.HdsReplyToGroup},
+        {"seriesRefuse", &d.SeriesRefuse}, {"hdsReplyToGroup", &d.HdsReplyToGroup},
     };
     for (const TBoolKey& k : flags) {
         if (!object.contains(k.Key))
@@ -193,6 +215,8 @@ bool ReadDevice(const QJsonObject& object, TSimDevice& d, const QString& where, 
         {"authPassword", &d.AuthPassword}, {"deviceModel", &d.DeviceModel},
     };
     d.Version = DefaultVersion(d.Family);
+    d.AuthUser = DefaultAccount(d.Family);
+    d.AuthPassword = DefaultPassword(d.Family);
     for (const TTextKey& k : texts) {
         if (!object.contains(k.Key))
             continue;

@@ -70,4 +70,20 @@ QByteArray DottedText(const QHostAddress& address)
         + QByteArray::number((a >> 8) & 0xFF) + '.' + QByteArray::number(a & 0xFF);
 }
 
+QByteArray ColonMacText(const TMacBytes& mac)
+{
+    QByteArray out;
+    for (std::size_t i = 0; i < mac.size(); ++i) {
+        if (i > 0)
+            out.append(':');
+        out.append(QByteArray::number(mac[i], 16).rightJustified(2, '0').toUpper());
+    }
+    return out;
+}
+
+QByteArray HexMacText(const TMacBytes& mac)
+{
+    return QByteArray(reinterpret_cast<const char*>(mac.data()), static_cast<qsizetype>(mac.size())).toHex().toUpper();
+}
+
 } // namespace ipcam::devsim

@@ -67,7 +67,8 @@ struct TSimDevice {
     int DdnsPort = 808;
     int OuterPortFlag = 0;
     int SubType = 0;
-    QByteArray AuthUser;     // uiv2 and the camera series report their account
+    // The account a settings command must carry (uiv2 and the camera series also report it).
+    QByteArray AuthUser;
     QByteArray AuthPassword;
 
     // Family specifics.
@@ -80,13 +81,36 @@ struct TSimDevice {
     int UiLow3 = 0;             // uiv2: bits 0 to 2 of byte 54
     quint16 EchoWord = 0;       // 0x10 0x10 family: the word its settings command sends back
     bool SeriesIgnore = false;  // camera series: byte 302 set to 1 ("ignore this answer")
+    bool SeriesRefuse = false;  // camera series: refuses every settings request
     bool HdsReplyToGroup = false; // HDS: answer the search to 239.255.255.250:8002
 
     // Test hook: every answer of this device is padded to this total size (0: no padding).
     int PadTo = 0;
 };
 
+// The settings one command sets; what it does not carry stays as it is.
+struct TSettingsChange {
+    std::optional<QHostAddress> IP;
+    std::optional<QHostAddress> SubMask;
+    std::optional<QHostAddress> Gateway;
+    std::optional<QHostAddress> Dns1;
+    std::optional<QHostAddress> Dns2;
+    std::optional<bool> DnsAuto;
+    std::optional<quint16> HttpPort;
+    std::optional<QByteArray> Name;
+    std::optional<TAddressMode> Mode;
+    // Only the SQ610 command can carry these.
+    std::optional<QByteArray> DdnsUser;
+    std::optional<QByteArray> DdnsPassword;
+    std::optional<QByteArray> DdnsServer;
+    std::optional<int> OuterPortFlag;
+};
+
 // Dotted text of an IPv4 address (the null address gives "0.0.0.0").
 QByteArray DottedText(const QHostAddress& address);
+// The MAC as six upper-case pairs joined by ":".
+QByteArray ColonMacText(const TMacBytes& mac);
+// Twelve upper-case hexadecimal digits.
+QByteArray HexMacText(const TMacBytes& mac);
 
 } // namespace ipcam::devsim

@@ -6,6 +6,7 @@
 #include "sim_device.h"
 
 #include <QHostAddress>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -28,14 +29,17 @@ public:
 
     int Count() const { return static_cast<int>(FDevices.size()); }
     const TSimDevice& At(int index) const { return FDevices[static_cast<std::size_t>(index)]; }
-    TSimDevice& Mutable(int index) { return FDevices[static_cast<std::size_t>(index)]; }
     // Indices of the family's devices, in file order.
     const std::vector<int>& OfFamily(TFamily family) const;
     std::optional<int> FindByMac(TFamily family, const TMacBytes& mac) const;
 
-    // Whether the device namespace holds `address` for a device to move to.
-    bool InPool(const QHostAddress& address) const;
     const std::vector<QHostAddress>& AddressPool() const { return FAddressPool; }
+    // Whether a device may move to `address`: the device namespace holds the pool's addresses
+    // and the devices' own addresses as the file gave them, and no others.
+    bool MayMoveTo(const QHostAddress& address) const;
+
+    // The one place where a settings command changes a device: every later answer carries it.
+    void ApplySettings(int index, const TSettingsChange& change);
 
     void NoteMismatch(TMismatch mismatch);
     const std::vector<TMismatch>& Mismatches() const { return FMismatches; }
@@ -43,9 +47,12 @@ public:
     void SetMismatchSink(std::function<void(const TMismatch&)> sink) { FMismatchSink = std::move(sink); }
 
 private:
+    TSimDevice& Mutable(int index) { return FDevices[static_cast<std::size_t>(index)]; }
+
     std::vector<TSimDevice> FDevices;
     std::map<TFamily, std::vector<int>> FByFamily;
     std::vector<QHostAddress> FAddressPool;
+    QSet<quint32> FHeldAddresses; // the pool and the devices' first addresses
     std::vector<TMismatch> FMismatches;
     std::function<void(const TMismatch&)> FMismatchSink;
 };

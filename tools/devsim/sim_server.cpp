@@ -110,7 +110,8 @@ void TSimServer::Dispatch(TListener& listener, const QNetworkDatagram& datagram)
             answered.append(QString::fromUtf8(FDevices.At(answer.Device).Mac));
             const QHostAddress to = datagram.senderAddress();
             const quint16 toPort = static_cast<quint16>(datagram.senderPort());
-            if (FOptions.AnswerSpreadMs <= 0) {
+            // The camera series waits only 30 ms for the answer to its settings request.
+            if (FOptions.AnswerSpreadMs <= 0 || handled.Kind == TMessageKind::Settings) {
                 Send(listener, answer, to, toPort);
                 continue;
             }

@@ -10,18 +10,6 @@ QByteArray Flag(bool set) { return set ? "1" : "0"; }
 
 QByteArray Number(int value) { return QByteArray::number(value); }
 
-// The MAC as six upper-case pairs joined by ":".
-QByteArray ColonMac(const TMacBytes& mac)
-{
-    QByteArray out;
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0)
-            out.append(':');
-        out.append(QByteArray::number(mac[i], 16).rightJustified(2, '0').toUpper());
-    }
-    return out;
-}
-
 } // namespace
 
 QByteArray ZebrinAnswer(const TSimDevice& d)
@@ -97,7 +85,7 @@ QByteArray CtpAnswer(const TSimDevice& d)
     line("-portctp", Number(d.HttpPort));
     line("-mdns", DottedText(d.Dns1));
     line("-sdns", DottedText(d.Dns2));
-    line("-mac", ColonMac(d.MacBytes));
+    line("-mac", ColonMacText(d.MacBytes));
     line("-ddns", d.DdnsServer);
     line("-ddnsuser", d.DdnsUser);
     line("-ddnspswd", d.DdnsPassword);

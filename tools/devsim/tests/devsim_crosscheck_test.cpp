@@ -5,6 +5,7 @@
 #include "discovery/binary_replies.h"
 #include "discovery/device_list.h"
 #include "discovery/reply_dispatch.h"
+#include "hand_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@ void PrintTo(const TDevInfo& r, std::ostream* os)
 }
 
 namespace {
+
+using namespace devsim_test;
 
 // Every field differs from the others of its device, so a field read from the wrong place shows.
 constexpr const char* kDevices = R"({
@@ -115,37 +118,6 @@ constexpr const char* kDevices = R"({
   {"family": "SERIES", "mac": "02AB0000000D", "ip": "192.168.10.23", "seriesIgnore": true}
  ]
 })";
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
-// The SQ610 search probe: "SQ610", each item's tag and length with zero value bytes, zeros to 256.
-QByteArray Sq610Probe()
-{
-    const int items[][2] = {{0x10, 6}, {0x20, 16}, {0x21, 16}, {0x11, 4}, {0x12, 4}, {0x13, 4}, {0x14, 4},
-                            {0x1F, 4}, {0x22, 16}, {0x23, 16}, {0x24, 4}, {0x28, 4}, {0x25, 30}, {0x26, 1}};
-    QByteArray probe = "SQ610";
-    for (const auto& item : items) {
-        probe.append(static_cast<char>(item[0]));
-        probe.append(static_cast<char>(item[1]));
-        probe.append(QByteArray(item[1], '\0'));
-    }
-    EXPECT_EQ(probe.size(), 162);
-    return probe + QByteArray(256 - probe.size(), '\0');
-}
-
-const QByteArray kMoiProbe = Bytes({'M', 'O', '_', 'I', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,
-                                    0, 0, 0, 1});
-const QByteArray kBin6801Probe = Bytes({0x10, 0x10, 0x01, 0x0F, 0, 0, 0, 0});
-const QByteArray kSeriesProbe = Bytes({'D', 'H', 0x01, 0x01});
-const QByteArray kCtpSearch = "SEARCH * CTP/1.0\r\nFrom:0.0.0.0\r\n\r\n";
-const QByteArray kHdsSearch = "SEARCH * HDS/1.0\r\nCSeq:1\r\nClient-ID:0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9\r\n"
-                              "Accept-Type:text/HDP\r\nContent-Length:0\r\n\r\n";
 
 std::span<const std::uint8_t> Span(const QByteArray& bytes)
 {
@@ -261,7 +233,7 @@ std::map<QString, quint16> DevsimCrossCheck::FPorts;
 
 TEST_F(DevsimCrossCheck, Sq610AnswersCarryEveryItem)
 {
-    ExpectRecords(Exchange("SQ610", Sq610Probe(), 2),
+    ExpectRecords(Exchange("SQ610", devsim_test::Sq610Probe(), 2),
                   {
                       {.DevType = DeviceFamily::dfSQ610, .Mac = "021000000001", .MacKey = "021000000001",
                        .Name = "sq-cam", .Version = "V2.1.7", .IP = "192.168.10.11", .SubMask = "255.255.255.0",
@@ -347,7 +319,7 @@ TEST_F(DevsimCrossCheck, Uiv2FlagsAndTexts)
 
 TEST_F(DevsimCrossCheck, CtpAnswerLines)
 {
-    ExpectRecords(Exchange("CTP", kCtpSearch, 2),
+    ExpectRecords(Exchange("CTP", devsim_test::kCtpSearch, 2),
                   {
                       {.DevType = DeviceFamily::dfCTP, .Mac = "02AB00000007", .MacKey = "02AB00000007",
                        .DevId = "CTP-SN-7", .Name = "ctp-7", .Version = "C5.1", .IP = "192.168.10.17",
@@ -474,7 +446,7 @@ TEST_F(DevsimCrossCheck, OnlyTheFamilysOwnProbeIsAnswered)
     } silent[] = {
         {"ZEBRIN", "PRAXOQUERY,0"},
         {"ZEBRIN", "ZEBRINQUERY,0\r\n"},
-        {"SQ610", Sq610Probe().left(255)},
+        {"SQ610", devsim_test::Sq610Probe().left(255)},
         {"MO_I", kMoiProbe.left(26)},
         {"HDS", kHdsSearch.left(kHdsSearch.size() - 2)},
         {"BIN6801", unknownRequest},
