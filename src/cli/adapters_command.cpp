@@ -3,6 +3,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "ui/lang/qt/lang_runtime.h"
 #include "hostnet/qt/net_cards.h"
 
 #include <QCommandLineParser>
@@ -92,7 +93,7 @@ int RunAdapters(const QStringList& arguments)
 
     std::vector<TNET_CARD> cards;
     if (!GetNetCards(cards)) {
-        Error(QStringLiteral("the adapters of this system cannot be read"));
+        Error(GetText("IDS_CLI_NOADAPTERS"));
         return kExitFailed;
     }
     if (formatName == QLatin1String("table")) {

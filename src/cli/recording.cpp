@@ -2,6 +2,7 @@
 
 #include "cli/device_output.h"
 #include "discovery/receive.h"
+#include "ui/lang/qt/lang_runtime.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -66,7 +67,7 @@ TReplayResult Replay(const QString& path, TDeviceList& list, const std::function
     TReplayResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.Error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        result.Error = GetText("IDS_CLI_CANNOTREAD").arg(path);
         return result;
     }
     int lineNumber = 0;
@@ -78,7 +79,7 @@ TReplayResult Replay(const QString& path, TDeviceList& list, const std::function
         QJsonParseError error{};
         const QJsonObject o = QJsonDocument::fromJson(line, &error).object();
         if (error.error != QJsonParseError::NoError) {
-            result.Error = QStringLiteral("%1:%2: not a recording line").arg(path).arg(lineNumber);
+            result.Error = GetText("IDS_CLI_BADRECORDING").arg(lineNumber).arg(path);
             return result;
         }
         if (o.contains(QLatin1String("tick"))) {

@@ -5,6 +5,7 @@
 #include "cli/device_output.h"
 #include "cli/recording.h"
 #include "discovery/qt/discovery_engine.h"
+#include "ui/lang/qt/lang_runtime.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -96,7 +97,7 @@ int RunScan(const QStringList& arguments)
     const auto finish = [&]() {
         Print(FormatDevices(list, outputFormat, parser.isSet(showSecrets)));
         if (expected && list.Count() < *expected) {
-            Error(QStringLiteral("%1 of %2 expected devices listed").arg(list.Count()).arg(*expected));
+            Error(GetText("IDS_CLI_EXPECTED").arg(list.Count()).arg(*expected));
             return kExitFailed;
         }
         return kExitDone;
@@ -113,7 +114,7 @@ int RunScan(const QStringList& arguments)
 
     TRecorder recorder;
     if (parser.isSet(record) && !recorder.Open(parser.value(record))) {
-        Error(QStringLiteral("cannot write %1").arg(parser.value(record)));
+        Error(GetText("IDS_CLI_CANNOTWRITE").arg(parser.value(record)));
         return kExitFailed;
     }
 
@@ -128,7 +129,7 @@ int RunScan(const QStringList& arguments)
     });
 
     if (!engine.StartListeners())
-        Error(QStringLiteral("multicast is not available: HDS devices that answer only by multicast are not found"));
+        Error(GetText("IDS_CLI_NOMULTICAST"));
     if (parser.isSet(withLibrary))
         engine.StartLibrary();
     if (parser.isSet(verbose))

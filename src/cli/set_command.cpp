@@ -63,15 +63,15 @@ TRefusal Explain(ApplyOutcome outcome)
     case ApplyOutcome::PortTooLong: return {GetText("IDS_SQ610PORT"), kExitUsage};
     case ApplyOutcome::BadAddress: return {GetText("IDS_BADADDRESS"), kExitUsage};
     case ApplyOutcome::TextRegionFull: return {GetText("IDS_TEXTTOOLONG")};
-    case ApplyOutcome::WrongSubType: return {QStringLiteral("this device's sub-type cannot be configured")};
-    case ApplyOutcome::NotConfigurable: return {QStringLiteral("devices of this family cannot be configured")};
-    case ApplyOutcome::NothingChanged: return {QStringLiteral("nothing changed, nothing was sent")};
-    case ApplyOutcome::NoSavedAnswer: return {QStringLiteral("the device's last answer is missing, nothing was sent")};
-    case ApplyOutcome::Cancelled: return {QStringLiteral("cancelled")};
+    case ApplyOutcome::WrongSubType: return {GetText("IDS_CLI_WRONGSUBTYPE")};
+    case ApplyOutcome::NotConfigurable: return {GetText("IDS_CLI_NOTCONFIGURABLE")};
+    case ApplyOutcome::NothingChanged: return {GetText("IDS_CLI_NOTHINGCHANGED")};
+    case ApplyOutcome::NoSavedAnswer: return {GetText("IDS_CLI_NOSAVEDANSWER")};
     case ApplyOutcome::NotFixedMode: return {GetText("IDS_NOFIXIP")};
+    case ApplyOutcome::Cancelled: // no dialog here: the account comes with the command
     case ApplyOutcome::Ok: break;
     }
-    return {};
+    return {GetText("IDS_CLI_NOTTAKEN")};
 }
 
 } // namespace
@@ -148,11 +148,10 @@ int RunSet(const QStringList& arguments)
     engine.Find();
     engine.StartTimer();
     if (!WaitUntil([&] { return FindListed(list, macKey) != nullptr; }, waitMs)) {
-        Error(QStringLiteral("no device with the MAC address %1 answered").arg(parser.positionalArguments().first()));
+        Error(GetText("IDS_CLI_NODEVICE").arg(parser.positionalArguments().first()));
         return kExitFailed;
     }
     const TDevInfo found = *FindListed(list, macKey); // a copy: the row may change while we work
-    const QString family = QString::fromLatin1(FamilyCaption(found.DevType).data());
 
     const TSetCheck check = BuildSetEdits(found, request);
     if (!check.Ok) {
@@ -193,10 +192,10 @@ int RunSet(const QStringList& arguments)
         return refusal.Exit;
     }
     if (!result.Sent) {
-        Error(QStringLiteral("the %1 device did not take the settings").arg(family));
+        Error(GetText("IDS_CLI_NOTTAKEN"));
         return kExitFailed;
     }
-    std::fprintf(stderr, "settings sent to %s (%s)\n", found.Mac.c_str(), qPrintable(family));
+    std::fprintf(stderr, "%s\n", qPrintable(GetText("IDS_CLI_SENT").arg(QString::fromStdString(found.Mac))));
     if (!parser.isSet(verify))
         return kExitDone;
 
@@ -212,14 +211,14 @@ int RunSet(const QStringList& arguments)
         waitMs);
     engine.Shutdown();
     if (listedAgain) {
-        std::fprintf(stderr, "verified: the device is listed with the new settings\n");
+        std::fprintf(stderr, "%s\n", qPrintable(GetText("IDS_CLI_VERIFIED")));
         return kExitDone;
     }
     QStringList names;
     for (const std::string& m : missing)
         names << QString::fromStdString(m);
-    Error(missing.empty() ? QStringLiteral("the device was not listed again")
-                          : QStringLiteral("the device is listed without the new %1").arg(names.join(QStringLiteral(", "))));
+    Error(missing.empty() ? GetText("IDS_CLI_NOTLISTED")
+                          : GetText("IDS_CLI_NOTVERIFIED").arg(names.join(QStringLiteral(", "))));
     return kExitFailed;
 }
 

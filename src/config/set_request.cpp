@@ -181,26 +181,26 @@ std::vector<std::string> SettingsNotTaken(const TDevInfo& listed, const TSetRequ
     const TCarried carried = CarriedBy(listed.DevType);
     std::vector<std::string> missing;
     if (request.Name && carried.Name && listed.Name != Trim(*request.Name))
-        missing.push_back("name");
+        missing.push_back("--name");
     if (request.IP && carried.Address && listed.IP != *request.IP)
-        missing.push_back("address");
+        missing.push_back("--ip");
     if (request.SubMask && carried.Address && listed.SubMask != *request.SubMask)
-        missing.push_back("mask");
+        missing.push_back("--mask");
     if (request.Gateway && carried.Address && listed.Gateway != *request.Gateway)
-        missing.push_back("gateway");
+        missing.push_back("--gateway");
     if (request.Port && carried.Port && listed.HttpPort != StrToIntDef(*request.Port, 0))
-        missing.push_back("port");
+        missing.push_back("--port");
     if (request.Mode && carried.Mode && listed.IPMode != *ModeTag(*request.Mode))
-        missing.push_back("mode");
+        missing.push_back("--mode");
     if (request.Dns) {
         const TDnsOption dns = ParseDns(*request.Dns);
         if (dns.Auto) {
             if (carried.DnsAuto && !listed.DnsAuto)
-                missing.push_back("DNS");
+                missing.push_back("--dns");
         } else if ((carried.Dns1 && listed.Dns1 != dns.First)
                    || (dns.Second && carried.Dns2 && listed.Dns2 != *dns.Second)
                    || (carried.DnsAuto && listed.DnsAuto)) {
-            missing.push_back("DNS");
+            missing.push_back("--dns");
         }
     }
     return missing;

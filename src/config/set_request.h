@@ -35,8 +35,8 @@ TSetCheck CheckSetSyntax(const TSetRequest& request);
 // The panel of `found` with the request applied, or the first option the family refuses.
 TSetCheck BuildSetEdits(const TDevInfo& found, const TSetRequest& request);
 
-// The settings given in the request that the family's command carries and its answers report,
-// and that the listed record does not show (empty when the device took them all).
+// The options of the request whose settings the family's command carries and its answers report,
+// and that the listed record does not show ("--ip", "--dns" ...; empty when the device took them all).
 std::vector<std::string> SettingsNotTaken(const TDevInfo& listed, const TSetRequest& request);
 
 } // namespace ipcam

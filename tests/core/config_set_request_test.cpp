@@ -139,7 +139,7 @@ TEST(SetVerify, ChecksOnlyWhatTheFamilyCarriesAndReports)
     EXPECT_TRUE(SettingsNotTaken(listed, request).empty());
     listed.HttpPort = 80;
     listed.Dns2 = "1.1.1.1";
-    EXPECT_EQ(SettingsNotTaken(listed, request), (std::vector<std::string>{"port", "DNS"}));
+    EXPECT_EQ(SettingsNotTaken(listed, request), (std::vector<std::string>{"--port", "--dns"}));
 
     // A TOLVENIX command carries no name, a MO_I command no mode and no second server, and a
     // CTP answer reports no mode: none of them fails the check.
@@ -156,7 +156,7 @@ TEST(SetVerify, ChecksOnlyWhatTheFamilyCarriesAndReports)
     EXPECT_TRUE(SettingsNotTaken(ctp, request).empty());
 
     TDevInfo hds = Found(F::dfHDS, kModeDynamic, false);
-    EXPECT_EQ(SettingsNotTaken(hds, Dns("auto")), std::vector<std::string>{"DNS"});
+    EXPECT_EQ(SettingsNotTaken(hds, Dns("auto")), std::vector<std::string>{"--dns"});
     hds.DnsAuto = true;
     EXPECT_TRUE(SettingsNotTaken(hds, Dns("auto")).empty());
 }

@@ -74,17 +74,19 @@ refused() {
   local mac=$1 code=$2 text=$3
   shift 3
   local got=0
-  lab_pc "$cli" set "$mac" --lang en --seconds 4 "$@" >"$work/refused.out" 2>&1 || got=$?
+  lab_pc "$cli" set "$mac" --seconds 4 "$@" >"$work/refused.out" 2>&1 || got=$?
   [ "$got" -eq "$code" ] || lab_fail "set $mac exited $got, expected $code: $(cat "$work/refused.out")"
   grep -qF -- "$text" "$work/refused.out" || lab_fail "set $mac: expected \"$text\": $(cat "$work/refused.out")"
   echo "ok: $mac refused: $(tail -1 "$work/refused.out")"
 }
-refused 02B00000000C 1 "cannot be configured" --name praxo
-refused 02B00000000D 1 "sub-type cannot be configured" --name zebrin-0
-refused 02B00000000E 1 "Please fill Gateway." --mode fixed --gateway 0.0.0.0
-refused 02B00000000B 1 "did not take the settings" --name refusing
-refused 02B000000004 2 "--name" --name moi-new
-refused 02B000000007 2 "--mode" --mode pppoe
+refused 02B00000000C 1 "Devices of this family cannot be configured." --lang en --name praxo
+refused 02B00000000D 1 "sub-type cannot be configured." --lang en --name zebrin-0
+refused 02B00000000E 1 "Please fill Gateway." --lang en --mode fixed --gateway 0.0.0.0
+refused 02B00000000E 1 "$(grep '^IDS_NOGAGEWAY=' "$here/../../src/ui/lang/packs/fr.ini" | cut -d= -f2-)" --lang fr \
+  --mode fixed --gateway 0.0.0.0
+refused 02B00000000B 1 "did not accept the settings" --lang en --name refusing
+refused 02B000000004 2 "--name" --lang en --name moi-new
+refused 02B000000007 2 "--mode" --lang en --mode pppoe
 
 lab_stop_devsim
 lab_expect_no_mismatch "$work/devsim.log"

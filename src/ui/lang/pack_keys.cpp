@@ -119,6 +119,23 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_SQ610PORT", "This camera accepts HTTP ports up to 9999 only.", ""},
     TPackKey{kMsg, "IDS_BADADDRESS", "Please input a valid IP address.", ""},
     TPackKey{kMsg, "IDS_TEXTTOOLONG", "The settings do not fit into the camera's command. Please shorten the DDNS account.", ""},
+    // The command-line tool's messages.
+    TPackKey{kMsg, "IDS_CLI_EXPECTED", "%1 of %2 expected devices are listed.", ""},
+    TPackKey{kMsg, "IDS_CLI_CANNOTREAD", "Cannot read the file %1.", ""},
+    TPackKey{kMsg, "IDS_CLI_CANNOTWRITE", "Cannot write the file %1.", ""},
+    TPackKey{kMsg, "IDS_CLI_BADRECORDING", "Line %1 of %2 is not a line of a recording.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOMULTICAST", "Multicast is not available: devices that answer only by multicast are not found.", ""},
+    TPackKey{kMsg, "IDS_CLI_NODEVICE", "No device with the MAC address %1 answered.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOTCONFIGURABLE", "Devices of this family cannot be configured.", ""},
+    TPackKey{kMsg, "IDS_CLI_WRONGSUBTYPE", "This device's sub-type cannot be configured.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOTHINGCHANGED", "Nothing was changed, so nothing was sent.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOSAVEDANSWER", "The device's last answer is missing, so nothing was sent.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOTTAKEN", "The device did not accept the settings.", ""},
+    TPackKey{kMsg, "IDS_CLI_SENT", "Settings sent to %1.", ""},
+    TPackKey{kMsg, "IDS_CLI_VERIFIED", "The device is listed again with the new settings.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOTLISTED", "The device was not listed again.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOTVERIFIED", "The device is listed again, but not with these new settings: %1.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOADAPTERS", "The network adapters of this system cannot be read.", ""},
 };
 
 } // namespace
