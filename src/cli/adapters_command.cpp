@@ -68,23 +68,11 @@ int RunAdapters(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Lists this PC's network adapters: one line per IPv4 address of every adapter that is up, with its "
         "mask, default gateway, DNS servers, MAC, connection name and whether DHCP gave the address."));
-    parser.addHelpOption();
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("table or json (default table)."),
                                     QStringLiteral("FORMAT"), QStringLiteral("table"));
-    const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("Language of messages."), QStringLiteral("CODE"));
-    parser.addOptions({format, lang});
-    if (!parser.parse(arguments)) {
-        Error(parser.errorText());
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        Print(parser.helpText().toUtf8());
-        return kExitDone;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        Error(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
-        return kExitUsage;
-    }
+    parser.addOptions({format});
+    if (const std::optional<int> done = ParseCommandLine(parser, arguments, "adapters", 0))
+        return *done;
     const QString formatName = parser.value(format);
     if (formatName != QLatin1String("table") && formatName != QLatin1String("json")) {
         Error(QStringLiteral("--format must be table or json"));

@@ -1,5 +1,6 @@
 #include "cli/cli_io.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -7,6 +8,33 @@
 #include <cstdio>
 
 namespace ipcam {
+
+std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments, const char* command,
+                                    qsizetype positionals)
+{
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("lang"), QStringLiteral("Language of messages."), QStringLiteral("CODE")});
+    if (!parser.parse(arguments)) {
+        PrintError(command, parser.errorText());
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        // The usage line names the program as it was started; name the command instead.
+        QString help = parser.helpText();
+        const QString program = QCoreApplication::arguments().value(0);
+        if (!program.isEmpty())
+            help.replace(help.indexOf(program), program.size(), QStringLiteral("ipcamfinder-cli ") + QLatin1String(command));
+        Print(help.toUtf8());
+        return 0;
+    }
+    if (parser.positionalArguments().size() != positionals) {
+        PrintError(command, positionals == 0
+                                ? QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first())
+                                : QStringLiteral("give exactly %1 argument(s); see --help").arg(positionals));
+        return 2;
+    }
+    return std::nullopt;
+}
 
 void Print(const QByteArray& bytes)
 {

@@ -2,11 +2,20 @@
 // Output helpers shared by the commands of ipcamfinder-cli.
 
 #include <QByteArray>
+#include <QCommandLineParser>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ipcam {
+
+// Adds the options every command takes (--help, --lang) and parses `arguments`. Returns the exit
+// code when the command is done already: help printed (0), a usage error (2). `positionals` is
+// the number of arguments the command takes besides its options.
+std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments, const char* command,
+                                    qsizetype positionals);
 
 // Writes bytes to standard output as they are.
 void Print(const QByteArray& bytes);

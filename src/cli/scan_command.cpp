@@ -28,7 +28,6 @@ int RunScan(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Searches the network for S seconds as the window does (every family probed at once, then once a "
         "second) and prints the devices found, in IP order."));
-    parser.addHelpOption();
     const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("How long to search (default 3)."),
                                      QStringLiteral("S"), QStringLiteral("3"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("table, json or tsv (default table)."),
@@ -47,20 +46,9 @@ int RunScan(const QStringList& arguments)
                                     QStringLiteral("FILE"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Print the bound ports, receive buffers and adapters on stderr."));
-    const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("Language of messages."), QStringLiteral("CODE"));
-    parser.addOptions({seconds, format, withLibrary, showSecrets, expect, record, replay, verbose, lang});
-    if (!parser.parse(arguments)) {
-        Error(parser.errorText());
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        Print(parser.helpText().toUtf8());
-        return kExitDone;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        Error(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
-        return kExitUsage;
-    }
+    parser.addOptions({seconds, format, withLibrary, showSecrets, expect, record, replay, verbose});
+    if (const std::optional<int> done = ParseCommandLine(parser, arguments, "scan", 0))
+        return *done;
 
     TOutputFormat outputFormat = TOutputFormat::Table;
     const QString formatName = parser.value(format);

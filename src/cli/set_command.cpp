@@ -83,7 +83,6 @@ int RunSet(const QStringList& arguments)
         "Finds the device with the MAC address MAC and sends it new network settings, as Apply does in the "
         "window. Settings not given keep the device's values. The password may also come from the "
         "environment variable IPCF_PASSWORD."));
-    parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("MAC"), QStringLiteral("The device's MAC address."));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("New name."), QStringLiteral("N"));
     const QCommandLineOption ip(QStringLiteral("ip"), QStringLiteral("New IP address (fixed mode)."), QStringLiteral("A"));
@@ -101,20 +100,9 @@ int RunSet(const QStringList& arguments)
                                      QStringLiteral("S"), QStringLiteral("5"));
     const QCommandLineOption verify(QStringLiteral("verify"),
                                     QStringLiteral("Succeed only when the device is listed again with the new settings."));
-    const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("Language of messages."), QStringLiteral("CODE"));
-    parser.addOptions({name, ip, mask, gateway, port, mode, dns, user, password, seconds, verify, lang});
-    if (!parser.parse(arguments)) {
-        Error(parser.errorText());
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return kExitDone;
-    }
-    if (parser.positionalArguments().size() != 1) {
-        Error(QStringLiteral("give exactly one MAC address"));
-        return kExitUsage;
-    }
+    parser.addOptions({name, ip, mask, gateway, port, mode, dns, user, password, seconds, verify});
+    if (const std::optional<int> done = ParseCommandLine(parser, arguments, "set", 1))
+        return *done;
     const std::string macKey = NormalizeMac(TrimView(parser.positionalArguments().first().toStdString()));
     bool ok = false;
     const double waitSeconds = parser.value(seconds).toDouble(&ok);
