@@ -6,6 +6,7 @@
 #include "discovery/device_list.h"
 #include "discovery/reply_dispatch.h"
 #include "hand_probes.h"
+#include "loopback_exchange.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+using ipcam::devsim::test::ExchangeOnLoopback;
 
 namespace ipcam {
 
@@ -182,19 +185,7 @@ protected:
     static std::vector<QByteArray> Exchange(const char* family, const QByteArray& datagram, std::size_t count,
                                             int waitMs = 3000)
     {
-        QUdpSocket socket;
-        EXPECT_TRUE(socket.bind(QHostAddress::LocalHost, 0));
-        EXPECT_EQ(socket.writeDatagram(datagram, QHostAddress::LocalHost, FPorts.at(family)), datagram.size());
-        std::vector<QByteArray> answers;
-        QElapsedTimer clock;
-        clock.start();
-        while (answers.size() < count && clock.elapsed() < waitMs) {
-            if (!socket.hasPendingDatagrams())
-                socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, waitMs - clock.elapsed())));
-            while (socket.hasPendingDatagrams())
-                answers.push_back(socket.receiveDatagram().data());
-        }
-        return answers;
+        return ExchangeOnLoopback(FPorts.at(family), datagram, count, waitMs);
     }
 
     // Answers parsed with ParseReply, each compared with the expected record of its MacKey.
