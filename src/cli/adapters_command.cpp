@@ -29,13 +29,14 @@ QByteArray CardJson(const TNET_CARD& c)
     const auto text = [&](const char* key, const std::string& value) {
         out += (out.size() > 1 ? ", \"" : "\"") + QByteArray(key) + "\": " + JsonString(Text(value));
     };
+    // The keys of `scan --format json` for the same things.
     text("Description", c.Description);
-    text("IPAddr", c.IPAddr);
-    text("SubnetMask", c.SubnetMask);
-    text("GatewayAddr", c.GatewayAddr);
-    text("DnsAddr1", c.DnsAddr1);
-    text("DnsAddr2", c.DnsAddr2);
-    text("MacAddr", c.MacAddr);
+    text("IP", c.IPAddr);
+    text("SubMask", c.SubnetMask);
+    text("Gateway", c.GatewayAddr);
+    text("Dns1", c.DnsAddr1);
+    text("Dns2", c.DnsAddr2);
+    text("Mac", c.MacAddr);
     text("ConnectionName", c.ConnectionName);
     out += QByteArray(", \"DhcpEnabled\": ") + (c.DhcpEnabled ? "true" : "false") + "}";
     return out;

@@ -1,5 +1,10 @@
 #include "cli/cli_io.h"
 
+#include "ui/lang/lang_table.h"
+#include "ui/lang/qt/lang_runtime.h"
+#include "ui/lang/qt/option_file.h"
+#include "util/qt/device_text.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,33 +12,82 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace ipcam {
+
+bool HelpRequested(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--"))
+            return false;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--help-all"))
+            return true;
+    }
+    return false;
+}
 
 std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments, const char* command,
                                     qsizetype positionals)
 {
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("lang"), QStringLiteral("Language of messages."), QStringLiteral("CODE")});
-    if (!parser.parse(arguments)) {
-        PrintError(command, parser.errorText());
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("help-all")},
+                      QStringLiteral("Print this help and exit; nothing is sent.")});
+    parser.addOption({QStringLiteral("lang"),
+                      QStringLiteral("Language of messages: %1.").arg(LanguageCodes()), QStringLiteral("CODE")});
+    if (HelpRequested(arguments)) {
         // The usage line names the program as it was started; name the command instead.
         QString help = parser.helpText();
         const QString program = QCoreApplication::arguments().value(0);
-        if (!program.isEmpty())
-            help.replace(help.indexOf(program), program.size(), QStringLiteral("ipcamfinder-cli ") + QLatin1String(command));
+        if (const qsizetype at = program.isEmpty() ? -1 : help.indexOf(program); at >= 0)
+            help.replace(at, program.size(), QStringLiteral("ipcamfinder-cli ") + QLatin1String(command));
         Print(help.toUtf8());
         return 0;
     }
+    if (!parser.parse(arguments)) {
+        QString error = parser.errorText();
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
+        PrintError(command, error + QStringLiteral("; see --help"));
+        return 2;
+    }
+    if (!ChooseLanguage(parser.value(QStringLiteral("lang")))) {
+        PrintError(command, QStringLiteral("unknown language \"%1\"; give %2")
+                                .arg(parser.value(QStringLiteral("lang")), LanguageCodes()));
+        return 2;
+    }
     if (parser.positionalArguments().size() != positionals) {
-        PrintError(command, positionals == 0
-                                ? QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first())
+        PrintError(command, positionals == 0 || parser.positionalArguments().size() > positionals
+                                ? QStringLiteral("unexpected argument \"%1\"; see --help")
+                                      .arg(parser.positionalArguments().value(positionals))
                                 : QStringLiteral("give exactly %1 argument(s); see --help").arg(positionals));
         return 2;
     }
     return std::nullopt;
+}
+
+bool ChooseLanguage(const QString& lang)
+{
+    if (!lang.isEmpty()) {
+        const std::string_view code = PackCodeFor(lang.toStdString());
+        if (code.empty())
+            return false;
+        SetLanguage(code);
+    } else {
+        ChooseStartLanguage(TOptionFile());
+    }
+    // Device texts that are not UTF-8 are read in the language's code page.
+    if (const TLangInfo* info = FindLanguage(CurLang()))
+        SetDeviceTextCodePage(QByteArray(info->Encoding.data(), static_cast<qsizetype>(info->Encoding.size())));
+    return true;
+}
+
+QString LanguageCodes()
+{
+    QStringList codes;
+    for (const std::string_view code : kLansOrder)
+        codes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
+    return codes.join(QStringLiteral(", ")) + QStringLiteral(", or a language code such as ja, zh, zh-TW, es or ko");
 }
 
 void Print(const QByteArray& bytes)
@@ -44,8 +98,12 @@ void Print(const QByteArray& bytes)
 
 void PrintError(const char* command, const QString& text)
 {
-    std::fprintf(stderr, "ipcamfinder-cli %s: %s\n", command, qPrintable(text));
+    std::fprintf(stderr, "ipcamfinder-cli %s: %s\n", command, text.toUtf8().constData());
 }
+
+void PrintNote(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+
+bool OnTerminal() { return ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1; }
 
 QByteArray JsonString(const QString& text)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Output helpers shared by the commands of ipcamfinder-cli.
+// Parsing and output helpers shared by the commands of ipcamfinder-cli.
 
 #include <QByteArray>
 #include <QCommandLineParser>
@@ -11,16 +11,34 @@
 
 namespace ipcam {
 
-// Adds the options every command takes (--help, --lang) and parses `arguments`. Returns the exit
-// code when the command is done already: help printed (0), a usage error (2). `positionals` is
-// the number of arguments the command takes besides its options.
+// True when the arguments (the command's name first) ask for help: one of them, before a "--",
+// is --help, -h or --help-all. Help wins over everything else on the line.
+bool HelpRequested(const QStringList& arguments);
+
+// The first thing every command does. Adds the options every command takes (--help, -h,
+// --help-all and --lang), then: on a help request prints the command's help and returns 0,
+// before anything is parsed, bound or sent; on a usage error (an unknown option, a wrong
+// number of arguments, an unknown language) says so and returns 2; otherwise chooses the
+// language of messages (--lang, else the saved one) and returns nothing. `positionals` is the
+// number of arguments the command takes besides its options.
 std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments, const char* command,
                                     qsizetype positionals);
+
+// Chooses the language of messages from a --lang value (a pack code or a usual language code
+// such as ja, zh-TW or es); empty: the saved language, as the window chooses it. False for a
+// value that names no pack.
+bool ChooseLanguage(const QString& lang);
+// The --lang values understood, for a usage error.
+QString LanguageCodes();
 
 // Writes bytes to standard output as they are.
 void Print(const QByteArray& bytes);
 // "ipcamfinder-cli COMMAND: TEXT" on standard error.
 void PrintError(const char* command, const QString& text);
+// A line on standard error, as it is.
+void PrintNote(const QString& text);
+// True when both standard output and standard error are terminals (progress lines are shown).
+bool OnTerminal();
 // A JSON string literal, escaped as QJsonDocument escapes it.
 QByteArray JsonString(const QString& text);
 // A text for a terminal: control characters (a device could send escape sequences) become "?".

@@ -4,6 +4,7 @@
 
 #include "discovery/dev_info.h"
 #include "ui/export.h"
+#include "util/text.h"
 #include "util/qt/device_text.h"
 
 #include <QJsonArray>
@@ -126,7 +127,7 @@ QByteArray FormatDevices(const TDeviceList& list, TOutputFormat format, bool sho
         const TDevInfo& d = list.At(i);
         rows.append({QString::fromLatin1(FamilyCaption(d.DevType).data(), static_cast<qsizetype>(FamilyCaption(d.DevType).size())),
                      ForTerminal(DeviceText(d.Name)), ForTerminal(DeviceText(d.IP)), QString::number(d.HttpPort),
-                     ForTerminal(DeviceText(d.Mac))});
+                     ForTerminal(QString::fromStdString(DisplayMac(d.MacKey.empty() ? NormalizeMac(d.Mac) : d.MacKey)))});
     }
     return AlignedTable(rows);
 }

@@ -1,67 +1,65 @@
 // ipcamfinder-cli: the search and settings engine of IP Camera Finder without a window.
 
+#include "cli/cli_io.h"
 #include "cli/commands.h"
-#include "ui/lang/lang_table.h"
-#include "ui/lang/qt/lang_runtime.h"
-#include "ui/lang/qt/option_file.h"
 #include "ui/lang/qt/pack_store.h"
-#include "util/qt/device_text.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: ipcamfinder-cli COMMAND [options]\n"
-    "\n"
-    "Finds the IP cameras and video servers on this PC's network segment and shows or changes\n"
-    "their network settings.\n"
-    "\n"
-    "Commands:\n"
-    "  scan        search the network and list every device found\n"
-    "  set         change a device's network settings\n"
-    "  upgrade     upload firmware to a device\n"
-    "  check-ddns  check a device's remote-access registration\n"
-    "  adapters    list this PC's network adapters\n"
-    "\n"
-    "Every command accepts --lang CODE and --help. Exit codes: 0 done, 1 failed, 2 usage error.\n";
+struct TCliCommand {
+    const char* Name;
+    const char* Summary; // one line of the usage
+    int (*Run)(const QStringList& arguments);
+};
 
-// The value of "--lang CODE" or "--lang=CODE" anywhere among the arguments.
-QString LangArgument(const QStringList& arguments)
+// Every command of the tool: its line in the usage, `help NAME` and the dispatch come from here.
+// A command's Run starts with ParseCommandLine (cli_io.h), so --help, -h and --help-all print
+// its help before anything is bound or sent.
+constexpr TCliCommand kCommands[] = {
+    {"scan", "search the network and list every device found", ipcam::RunScan},
+    {"set", "change a device's network settings", ipcam::RunSet},
+    {"adapters", "list this PC's network adapters", ipcam::RunAdapters},
+};
+
+const TCliCommand* FindCommand(const QString& name)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--lang") && i + 1 < arguments.size())
-            return arguments[i + 1];
-        if (arguments[i].startsWith(QLatin1String("--lang=")))
-            return arguments[i].mid(7);
-    }
-    return {};
+    for (const TCliCommand& c : kCommands)
+        if (name == QLatin1String(c.Name))
+            return &c;
+    return nullptr;
 }
 
-// Chooses the language of messages: --lang, else the saved language as the window chooses it.
-// Device texts that are not UTF-8 are read in that language's code page.
-bool ChooseLanguage(const QStringList& arguments)
+QByteArray Usage()
 {
-    const QString lang = LangArgument(arguments);
-    if (!lang.isEmpty()) {
-        if (!ipcam::FindLanguage(lang.toStdString())) {
-            QStringList codes;
-            for (const ipcam::TLangInfo& info : ipcam::kLanguages)
-                codes << QString::fromLatin1(info.Code.data(), static_cast<qsizetype>(info.Code.size()));
-            std::fprintf(stderr, "ipcamfinder-cli: unknown language \"%s\" (one of: %s)\n", qPrintable(lang),
-                         qPrintable(codes.join(QStringLiteral(", "))));
-            return false;
-        }
-        ipcam::SetLanguage(lang.toLower().toStdString());
-    } else {
-        ipcam::ChooseStartLanguage(ipcam::TOptionFile());
-    }
-    if (const ipcam::TLangInfo* info = ipcam::FindLanguage(ipcam::CurLang()))
-        ipcam::SetDeviceTextCodePage(QByteArray(info->Encoding.data(), static_cast<qsizetype>(info->Encoding.size())));
-    return true;
+    QByteArray out = "Usage: ipcamfinder-cli [--lang CODE] COMMAND [options]\n"
+                     "\n"
+                     "Finds the IP cameras and video servers on this PC's network segment and shows or changes\n"
+                     "their network settings.\n"
+                     "\n"
+                     "Commands:\n";
+    int width = 0;
+    for (const TCliCommand& c : kCommands)
+        width = std::max(width, static_cast<int>(qstrlen(c.Name)));
+    for (const TCliCommand& c : kCommands)
+        out += "  " + QByteArray(c.Name).leftJustified(width + 2) + c.Summary + "\n";
+    out += "\n"
+           "Every command accepts --lang CODE and --help (also -h, --help-all);\n"
+           "\"ipcamfinder-cli help COMMAND\" prints a command's help. Exit codes: 0 done, 1 failed,\n"
+           "2 usage error.\n";
+    return out;
+}
+
+int UsageError(const QString& text)
+{
+    std::fprintf(stderr, "ipcamfinder-cli: %s\n\n%s", text.toUtf8().constData(), Usage().constData());
+    return ipcam::kExitUsage;
 }
 
 } // namespace
@@ -72,28 +70,55 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("ipcamfinder-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
 
-    QStringList arguments = QCoreApplication::arguments();
-    const QString command = arguments.size() > 1 ? arguments.at(1) : QString();
-    if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h")
-        || command == QLatin1String("help")) {
-        std::fputs(kUsage, stdout);
-        return command.isEmpty() ? ipcam::kExitUsage : ipcam::kExitDone;
+    const QStringList arguments = QCoreApplication::arguments();
+    // Options before the command: --lang CODE (or --lang=CODE), and the help and version options.
+    std::optional<QString> lang;
+    qsizetype at = 1;
+    for (; at < arguments.size(); ++at) {
+        const QString& a = arguments[at];
+        if (a == QLatin1String("--lang")) {
+            if (at + 1 >= arguments.size())
+                return UsageError(QStringLiteral("--lang needs a language code"));
+            lang = arguments[++at];
+        } else if (a.startsWith(QLatin1String("--lang="))) {
+            lang = a.mid(7);
+        } else {
+            break;
+        }
     }
-    if (command == QLatin1String("--version")) {
+    if (at >= arguments.size())
+        return UsageError(QStringLiteral("give a command"));
+    const QString name = arguments[at];
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("--help-all")) {
+        ipcam::Print(Usage());
+        return ipcam::kExitDone;
+    }
+    if (name == QLatin1String("--version")) {
         std::printf("ipcamfinder-cli %s\n", qPrintable(QCoreApplication::applicationVersion()));
         return ipcam::kExitDone;
     }
-    const ipcam::TfrmStrRes packs; // the language packs, extracted for this run
-    if (!ChooseLanguage(arguments))
-        return ipcam::kExitUsage;
-    arguments.removeAt(0); // the subcommand's parser sees "scan ..." as its program and options
-    arguments[0] = QStringLiteral("ipcamfinder-cli ") + command;
-    if (command == QLatin1String("scan"))
-        return ipcam::RunScan(arguments);
-    if (command == QLatin1String("set"))
-        return ipcam::RunSet(arguments);
-    if (command == QLatin1String("adapters"))
-        return ipcam::RunAdapters(arguments);
-    std::fprintf(stderr, "ipcamfinder-cli: unknown command \"%s\"\n%s", qPrintable(command), kUsage);
-    return ipcam::kExitUsage;
+    if (name == QLatin1String("help")) {
+        if (at + 1 >= arguments.size()) {
+            ipcam::Print(Usage());
+            return ipcam::kExitDone;
+        }
+        const TCliCommand* command = FindCommand(arguments[at + 1]);
+        if (!command)
+            return UsageError(QStringLiteral("unknown command \"%1\"").arg(arguments[at + 1]));
+        return command->Run({QStringLiteral("ipcamfinder-cli ") + QLatin1String(command->Name), QStringLiteral("--help")});
+    }
+    const TCliCommand* command = FindCommand(name);
+    if (!command)
+        return UsageError(QStringLiteral("unknown command \"%1\"").arg(name));
+
+    // The command's parser sees "ipcamfinder-cli NAME" as its program, then a --lang given before
+    // the command (one given after it comes later and wins), then its own arguments.
+    QStringList forwarded{QStringLiteral("ipcamfinder-cli ") + name};
+    if (lang)
+        forwarded << QStringLiteral("--lang") << *lang;
+    forwarded << arguments.mid(at + 1);
+    std::optional<ipcam::TfrmStrRes> packs; // the language packs, extracted for this run
+    if (!ipcam::HelpRequested(forwarded))
+        packs.emplace();
+    return command->Run(forwarded);
 }

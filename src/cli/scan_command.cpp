@@ -4,13 +4,16 @@
 #include "cli/commands.h"
 #include "cli/device_output.h"
 #include "cli/recording.h"
+#include "cli/search_start.h"
 #include "discovery/qt/discovery_engine.h"
 #include "ui/lang/qt/lang_runtime.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <climits>
 #include <cstdio>
 #include <optional>
 
@@ -19,6 +22,41 @@ namespace ipcam {
 namespace {
 
 void Error(const QString& text) { PrintError("scan", text); }
+
+constexpr int kProgressMs = 250;
+
+// "Searching: 2 s, 5 devices" on standard error, rewritten in place while the search runs and
+// cleared before the list is printed; nothing at all when output goes to a file or a pipe.
+class TProgressLine {
+public:
+    explicit TProgressLine(bool shown) : FShown(shown) {}
+    ~TProgressLine() { Clear(); }
+    void Show(qint64 seconds, std::size_t devices)
+    {
+        if (!FShown)
+            return;
+        const QString text = ForTerminal(GetText("IDS_CLI_SEARCHING").arg(seconds).arg(devices));
+        if (FVisible && text == FText)
+            return;
+        FText = text;
+        std::fprintf(stderr, "\r%s\x1b[K", text.toUtf8().constData());
+        std::fflush(stderr);
+        FVisible = true;
+    }
+    void Clear()
+    {
+        if (!FVisible)
+            return;
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        FVisible = false;
+    }
+
+private:
+    bool FShown = false;
+    bool FVisible = false;
+    QString FText;
+};
 
 } // namespace
 
@@ -62,15 +100,15 @@ int RunScan(const QStringList& arguments)
     }
     bool ok = false;
     const double searchSeconds = parser.value(seconds).toDouble(&ok);
-    if (!ok || searchSeconds < 0 || searchSeconds > 86400) {
-        Error(QStringLiteral("--seconds must be a number of seconds"));
+    if (!ok || !(searchSeconds >= 1 && searchSeconds <= 86400)) {
+        Error(QStringLiteral("--seconds must be a number of seconds from 1 to 86400"));
         return kExitUsage;
     }
     std::optional<std::size_t> expected;
     if (parser.isSet(expect)) {
         const int n = parser.value(expect).toInt(&ok);
-        if (!ok || n < 0) {
-            Error(QStringLiteral("--expect must be a number of devices"));
+        if (!ok || n < 1) {
+            Error(QStringLiteral("--expect must be a number of devices from 1 to %1").arg(INT_MAX));
             return kExitUsage;
         }
         expected = static_cast<std::size_t>(n);
@@ -84,6 +122,7 @@ int RunScan(const QStringList& arguments)
     const auto reached = [&] { return expected && list.Count() >= *expected; };
     const auto finish = [&]() {
         Print(FormatDevices(list, outputFormat, parser.isSet(showSecrets)));
+        PrintNote(GetText("IDS_DEVCOUNT") + QLatin1Char(' ') + QString::number(list.Count()));
         if (expected && list.Count() < *expected) {
             Error(GetText("IDS_CLI_EXPECTED").arg(list.Count()).arg(*expected));
             return kExitFailed;
@@ -116,23 +155,30 @@ int RunScan(const QStringList& arguments)
             QCoreApplication::quit();
     });
 
-    if (!engine.StartListeners())
-        Error(GetText("IDS_CLI_NOMULTICAST"));
-    if (parser.isSet(withLibrary))
-        engine.StartLibrary();
+    if (const std::optional<int> failed = StartSearchEngine(engine, "scan", parser.isSet(withLibrary), true))
+        return *failed;
     if (parser.isSet(verbose))
         for (const QString& line : engine.Diagnostics())
             std::fprintf(stderr, "%s\n", qPrintable(line));
 
+    QElapsedTimer clock;
+    clock.start();
+    TProgressLine progress(OnTerminal());
+    QTimer progressTimer;
+    QObject::connect(&progressTimer, &QTimer::timeout, [&] { progress.Show(clock.elapsed() / 1000, list.Count()); });
     if (parser.isSet(withLibrary))
         engine.Find(); // clears the list, probes every family and asks the library
     else
         engine.SearchCycle(0, false);
     engine.StartTimer();
     if (!reached()) {
+        progress.Show(0, list.Count());
+        progressTimer.start(kProgressMs);
         QTimer::singleShot(static_cast<int>(searchSeconds * 1000), QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
     }
+    progressTimer.stop();
+    progress.Clear();
     engine.StopTimer();
     const int code = finish();
     engine.Shutdown();

@@ -27,6 +27,58 @@ std::optional<TIPv4Bytes> IPStrToBytes(std::string_view text)
     return out;
 }
 
+std::optional<TIPv4Bytes> ParseTypedAddress(std::string_view text)
+{
+    const std::vector<std::string_view> parts = SplitView(text, ".");
+    if (parts.size() != 4)
+        return std::nullopt;
+    for (const std::string_view part : parts)
+        if (part.size() > 1 && part.front() == '0')
+            return std::nullopt;
+    return IPStrToBytes(text);
+}
+
+namespace {
+
+std::uint32_t ToWord(const TIPv4Bytes& bytes)
+{
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+} // namespace
+
+bool IsContiguousMask(const TIPv4Bytes& mask)
+{
+    const std::uint32_t word = ToWord(mask);
+    const std::uint32_t hostBits = ~word;
+    return (hostBits & (hostBits + 1)) == 0; // the host part is a run of ones from the lowest bit
+}
+
+TAddressPlan CheckAddressPlan(const TIPv4Bytes& address, const TIPv4Bytes& mask, const TIPv4Bytes& gateway)
+{
+    const std::uint32_t ip = ToWord(address);
+    const std::uint32_t m = ToWord(mask);
+    const std::uint32_t gw = ToWord(gateway);
+    const std::uint32_t network = ip & m;
+    const std::uint32_t broadcast = network | ~m;
+    TAddressPlan plan;
+    if (ip == network)
+        plan.Fault = TAddressFault::AddressIsNetwork;
+    else if (ip == broadcast)
+        plan.Fault = TAddressFault::AddressIsBroadcast;
+    else if (ip == gw)
+        plan.Fault = TAddressFault::AddressIsGateway;
+    else if (gw != 0 && (gw & m) == network) {
+        if (gw == network)
+            plan.Fault = TAddressFault::GatewayIsNetwork;
+        else if (gw == broadcast)
+            plan.Fault = TAddressFault::GatewayIsBroadcast;
+    } else if (gw != 0) {
+        plan.GatewayOutsideSubnet = true;
+    }
+    return plan;
+}
+
 std::vector<std::uint8_t> HexToBytes(std::string_view text, std::size_t count)
 {
     const auto digit = [&text](std::size_t at) -> unsigned {

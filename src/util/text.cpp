@@ -121,6 +121,21 @@ std::string NormalizeMac(std::string_view mac)
     return out;
 }
 
+std::string DisplayMac(std::string_view key)
+{
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+    if (key.empty() || key.size() % 2 != 0 || !std::all_of(key.begin(), key.end(), isHex))
+        return std::string(key);
+    std::string out;
+    for (std::size_t at = 0; at < key.size(); at += 2) {
+        if (at > 0)
+            out.push_back(':');
+        out.push_back(UpperAscii(key[at]));
+        out.push_back(UpperAscii(key[at + 1]));
+    }
+    return out;
+}
+
 int CompareIP(std::string_view a, std::string_view b)
 {
     const std::size_t partsA = static_cast<std::size_t>(std::count(a.begin(), a.end(), '.')) + 1;

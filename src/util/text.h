@@ -39,6 +39,11 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback);
 // Removes every "-", then every ":", turns every blank into "0", then folds to upper case.
 std::string NormalizeMac(std::string_view mac);
 
+// A MAC key (NormalizeMac's result) as people read it: pairs of upper-case hexadecimal digits
+// joined by ":" (001A2B3C4D5E gives 00:1A:2B:3C:4D:5E). A key that is not an even number of
+// hexadecimal digits is returned as it is.
+std::string DisplayMac(std::string_view key);
+
 // Compares dotted texts part by part as integers when both have the same number of parts,
 // otherwise as case-insensitive text. Returns -1, 0 or 1.
 int CompareIP(std::string_view a, std::string_view b);

@@ -85,6 +85,20 @@ TEST(LangCodeForLocale, MapsLocaleNamesThroughTheLanguageTable)
     }
 }
 
+TEST(PackCodeFor, TakesPackCodesAndTheUsualLanguageCodes)
+{
+    struct Case { const char* text; const char* code; };
+    for (const Case& c : {
+             Case{"jp", "jp"}, Case{"B5", "b5"}, Case{"spa", "spa"}, Case{"kr", "kr"}, Case{"en", "en"},
+             Case{"ja", "jp"}, Case{"zh", "cn"}, Case{"zh-CN", "cn"}, Case{"zh-TW", "b5"}, Case{"zh_Hant", "b5"},
+             Case{"es", "spa"}, Case{"es-MX", "spa"}, Case{"ko", "kr"}, Case{"fr-CA", "fr"}, Case{"ru", "ru"},
+             Case{"de", ""}, Case{"x", ""}, Case{"", ""}, Case{"../en", ""},
+         }) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PackCodeFor(c.text), c.code);
+    }
+}
+
 TEST(PackFileName, ReplacesTheProgramsExtensionByTheCode)
 {
     EXPECT_EQ(PackFileName("ipcamfinder", "cn"), "ipcamfinder.lcn");

@@ -28,6 +28,18 @@ TEST(NormalizeMac, DropsSeparatorsTurnsBlanksIntoZerosAndFoldsCase)
     }
 }
 
+TEST(DisplayMac, PairsOfUpperCaseDigitsJoinedByColons)
+{
+    struct Case { const char* key; const char* shown; };
+    for (const Case& c : {Case{"001A2B3C4D5E", "00:1A:2B:3C:4D:5E"}, Case{"001a2b3c4d5e", "00:1A:2B:3C:4D:5E"},
+                          Case{"0A1B", "0A:1B"},
+                          // Keys that are not pairs of hexadecimal digits are shown as they are.
+                          Case{"0001A2B3C4D5E", "0001A2B3C4D5E"}, Case{"00ZZ", "00ZZ"}, Case{"", ""}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(DisplayMac(c.key), c.shown);
+    }
+}
+
 TEST(CompareIP, ComparesPartsAsNumbersWhenTheCountsAgree)
 {
     struct Case { const char* a; const char* b; int expected; };

@@ -193,9 +193,44 @@ TEST(DiscoveryEngine, ListenersMoveToTheNextFreePort)
     EXPECT_TRUE(diagnostics[0].contains(QStringLiteral(":%1,").arg(start + 1))) << diagnostics[0].toStdString();
     EXPECT_TRUE(diagnostics[1].contains(QStringLiteral(":%1,").arg(start + 2))) << diagnostics[1].toStdString();
 
+    const QList<TListenerPort> ports = lab.Engine->ListenerPorts();
+    ASSERT_EQ(ports.size(), 5);
+    EXPECT_EQ(ports[0].Name, QStringLiteral("IdUDPServer1"));
+    EXPECT_EQ(ports[0].Wanted, start);
+    EXPECT_EQ(ports[0].Bound, start + 1);
+    EXPECT_EQ(ports[2].Bound, ports[2].Wanted);
+
     QUdpSocket server;
     ASSERT_TRUE(BindFreePort(server, QHostAddress::LocalHost, start));
     EXPECT_NE(server.localPort(), start);
+}
+
+TEST(DiscoveryEngine, ASecondCopyCannotShareTheMulticastReceiversPort)
+{
+    TLoopbackEngine first;
+    first.Start();
+    ASSERT_TRUE(first.Started);
+    EXPECT_EQ(first.Engine->MulticastSetup(), TMulticastSetup::Ready);
+
+    // A second engine with the same ports: its listeners move on, its multicast receiver cannot.
+    TDeviceList secondList;
+    TDiscoveryEngine second(secondList, first.Settings);
+    EXPECT_FALSE(second.StartListeners());
+    EXPECT_EQ(second.MulticastSetup(), TMulticastSetup::PortUnavailable);
+    // Not even a socket that asks to share it gets in.
+    QUdpSocket sharing;
+    EXPECT_FALSE(sharing.bind(QHostAddress::LocalHost, first.Settings.MulticastPort,
+                              QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+
+    // The first copy still receives everything sent to the port.
+    QUdpSocket peer;
+    peer.writeDatagram("HDS/1.0 200 OK\r\nIP=127.0.0.9\r\nMAC=00-00-00-00-00-09\r\n", QHostAddress::LocalHost,
+                       first.Settings.MulticastPort);
+    EXPECT_TRUE(first.WaitFor([&] { return first.List.Count() == 1; }));
+
+    first.Engine->Shutdown();
+    TDiscoveryEngine third(secondList, first.Settings);
+    EXPECT_TRUE(third.StartListeners());
 }
 
 TEST(DiscoveryEngine, TicksRunCyclesAndAgeRowsOut)

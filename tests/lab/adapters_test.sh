@@ -43,23 +43,23 @@ python3 - "$work/adapters.json" "$LAB_PC_IF" "$mac" <<'PY' || lab_fail "the adap
 import json, sys
 cards = json.load(open(sys.argv[1]))
 interface, mac = sys.argv[2], sys.argv[3]
-keys = ["Description", "IPAddr", "SubnetMask", "GatewayAddr", "DnsAddr1", "DnsAddr2", "MacAddr", "ConnectionName",
-        "DhcpEnabled"]
-common = {"Description": interface + " (virtual)", "GatewayAddr": "10.77.0.2", "DnsAddr1": "10.77.0.53",
-          "DnsAddr2": "10.77.0.54", "MacAddr": mac, "ConnectionName": interface}
+# The keys of `scan --format json` for the same things.
+keys = ["Description", "IP", "SubMask", "Gateway", "Dns1", "Dns2", "Mac", "ConnectionName", "DhcpEnabled"]
+common = {"Description": interface + " (virtual)", "Gateway": "10.77.0.2", "Dns1": "10.77.0.53",
+          "Dns2": "10.77.0.54", "Mac": mac, "ConnectionName": interface}
 expected = {
-    "10.77.0.1": dict(common, IPAddr="10.77.0.1", SubnetMask="255.255.0.0", DhcpEnabled=False),
-    "10.78.0.1": dict(common, IPAddr="10.78.0.1", SubnetMask="255.255.255.0", DhcpEnabled=True),
+    "10.77.0.1": dict(common, IP="10.77.0.1", SubMask="255.255.0.0", DhcpEnabled=False),
+    "10.78.0.1": dict(common, IP="10.78.0.1", SubMask="255.255.255.0", DhcpEnabled=True),
 }
 ok = True
-if sorted(c.get("IPAddr") for c in cards) != sorted(expected):
-    print("listed addresses:", [c.get("IPAddr") for c in cards], file=sys.stderr)
+if sorted(c.get("IP") for c in cards) != sorted(expected):
+    print("listed addresses:", [c.get("IP") for c in cards], file=sys.stderr)
     ok = False
 for card in cards:
     if list(card) != keys:
         print("keys:", list(card), file=sys.stderr)
         ok = False
-    want = expected.get(card.get("IPAddr"))
+    want = expected.get(card.get("IP"))
     if want is not None and card != want:
         print("got     ", card, "\nexpected", want, file=sys.stderr)
         ok = False

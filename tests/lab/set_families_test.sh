@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ipcamfinder-cli set --verify changes address, mask, gateway, port, name (where the family
 # carries it) and mode of a device of every configurable family, and the device is listed again
-# with them; the simulator found nothing wrong in any command. PRAXO devices, ZEBRIN devices of
+# with them; the simulator found nothing wrong in any command. A TOLVENIX name, which its command
+# cannot carry, is refused. PRAXO devices, ZEBRIN devices of
 # another sub-type and a refusing camera are not configured; an HDS device without a gateway is
 # refused with the pack's text.
 set -euo pipefail
@@ -59,7 +60,7 @@ configure() {
 }
 configure 02B000000001 --mode fixed --name sq-new --dns 10.77.0.53,10.77.0.54
 configure 02B000000002 --mode fixed --name zebrin-new
-configure 02B000000003 --mode fixed --name ignored
+configure 02B000000003 --mode fixed
 configure 02B000000004 --dns 10.77.0.53
 configure 02B000000005 --mode fixed --dns 10.77.0.53,10.77.0.54
 configure 02B000000006 --name ctp-new
@@ -85,7 +86,9 @@ refused 02B00000000E 1 "Please fill Gateway." --lang en --mode fixed --gateway 0
 refused 02B00000000E 1 "$(grep '^IDS_NOGAGEWAY=' "$here/../../src/ui/lang/packs/fr.ini" | cut -d= -f2-)" --lang fr \
   --mode fixed --gateway 0.0.0.0
 refused 02B00000000B 1 "did not accept the settings" --lang en --name refusing
+grep -qF 'The account "admin" was tried.' "$work/refused.out" || lab_fail "the refusal names no account: $(cat "$work/refused.out")"
 refused 02B000000004 2 "--name" --lang en --name moi-new
+refused 02B000000003 2 "--name: the settings command of family \"NAS\" carries no name" --lang en --name tolvenix
 refused 02B000000007 2 "--mode" --lang en --mode pppoe
 
 lab_stop_devsim

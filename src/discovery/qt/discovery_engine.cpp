@@ -69,10 +69,13 @@ bool TDiscoveryEngine::StartListeners()
     FServerPorts[kServer6] = FSettings.Server6Port;
 
     // The multicast receiver and sender: bind the group's port, join the group on each adapter.
+    // One process receives the group without sharing the port; a shared port would let a second
+    // copy take part of the answers sent to it.
     FMulticastReady = false;
-    if (!FMcastClient.bind(FSettings.BindAddress, FSettings.MulticastPort,
-                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+    FMulticastSetup = TMulticastSetup::PortUnavailable;
+    if (!FMcastClient.bind(FSettings.BindAddress, FSettings.MulticastPort, QAbstractSocket::DontShareAddress))
         return false;
+    FMulticastSetup = TMulticastSetup::JoinFailed;
     FMcastReceiveBuffer = RaiseReceiveBuffer(FMcastClient, FSettings.ReceiveBufferBytes);
     if (FSettings.Multicast && FSettings.MulticastGroup.isMulticast()) {
         bool joined = false;
@@ -92,12 +95,25 @@ bool TDiscoveryEngine::StartListeners()
         if (!joined)
             return false;
     }
+    FMulticastSetup = TMulticastSetup::SenderFailed;
     if (!FMcastServer.bind(FSettings.BindAddress, 0))
         return false;
     FMcastServer.setSocketOption(QAbstractSocket::MulticastTtlOption, QVariant(FSettings.MulticastTtl));
     FMcastServer.setSocketOption(QAbstractSocket::MulticastLoopbackOption, QVariant(1));
     FMulticastReady = true;
+    FMulticastSetup = TMulticastSetup::Ready;
     return true;
+}
+
+QList<TListenerPort> TDiscoveryEngine::ListenerPorts() const
+{
+    QList<TListenerPort> ports;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const QUdpSocket& s = FServers[i];
+        ports.append({QString::fromLatin1(kEndpointNames[i]), FSettings.StartPorts[i],
+                      s.state() == QAbstractSocket::BoundState ? s.localPort() : quint16{0}});
+    }
+    return ports;
 }
 
 void TDiscoveryEngine::StartLibrary()

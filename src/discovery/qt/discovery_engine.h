@@ -35,14 +35,35 @@ struct TDatagramEvent {
     QByteArray Bytes;
 };
 
+// How the multicast set-up of StartListeners ended.
+enum class TMulticastSetup {
+    Ready = 0,
+    PortUnavailable = 1, // the receiver's port could not be bound: another copy (or program) holds it
+    JoinFailed = 2,      // no adapter could join the group
+    SenderFailed = 3,    // the sender's socket could not be bound
+};
+
+// Where a listener was meant to listen and where it does (0: not bound).
+struct TListenerPort {
+    QString Name;
+    quint16 Wanted = 0;
+    quint16 Bound = 0;
+};
+
 class TDiscoveryEngine final : public QObject {
     Q_OBJECT
 public:
     explicit TDiscoveryEngine(TDeviceList& list, TEngineSettings settings = {}, QObject* parent = nullptr);
     ~TDiscoveryEngine() override;
 
-    // Binds the listeners and sets up multicast; false when the multicast set-up failed.
+    // Binds the listeners and sets up multicast; false when the multicast set-up failed. The
+    // multicast receiver binds its port alone: while another copy holds it, this fails.
     bool StartListeners();
+    TMulticastSetup MulticastSetup() const { return FMulticastSetup; }
+    quint16 MulticastPort() const { return FSettings.MulticastPort; }
+    // IdUDPServer1 to IdUDPServer5 after StartListeners: the start port each was given and the
+    // port it got.
+    QList<TListenerPort> ListenerPorts() const;
     // Loads the video-server library.
     void StartLibrary();
     // Starts the search timer: every tick runs a cycle, then ages the list.
@@ -106,6 +127,7 @@ private:
     QUdpSocket FMcastClient;               // IdIPMCastClient
     QUdpSocket FMcastServer;               // IdIPMCastServer
     bool FMulticastReady = false;
+    TMulticastSetup FMulticastSetup = TMulticastSetup::Ready;
     int FMcastReceiveBuffer = 0;
     QList<TSearchAdapter> FAdapters;
     std::unique_ptr<TFind_Hisi> FLibrary;

@@ -140,6 +140,13 @@ std::string_view LangCodeForLocale(std::string_view localeName)
     return langId ? LangCodeForLangId(*langId) : std::string_view{};
 }
 
+std::string_view PackCodeFor(std::string_view text)
+{
+    if (const TLangInfo* info = FindLanguage(text))
+        return info->Code;
+    return LangCodeForLocale(text);
+}
+
 bool IsPlainLangCode(std::string_view code)
 {
     if (code.empty() || code.size() > 16)

@@ -77,6 +77,10 @@ std::optional<std::uint16_t> LangIdForLocale(std::string_view localeName);
 // The pack code for a locale name; empty when it has none.
 std::string_view LangCodeForLocale(std::string_view localeName);
 
+// The pack code a user means by `text`: a pack code ("jp", "B5"; letter case ignored) or a
+// language or locale name ("ja", "zh", "zh-TW", "es", "ko_KR"); empty when no pack fits.
+std::string_view PackCodeFor(std::string_view text);
+
 // True for a code that may name a pack file: 1 to 16 ASCII letters and digits.
 bool IsPlainLangCode(std::string_view code);
 

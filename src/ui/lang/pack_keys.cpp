@@ -136,6 +136,28 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_CLI_NOTLISTED", "The device was not listed again.", ""},
     TPackKey{kMsg, "IDS_CLI_NOTVERIFIED", "The device is listed again, but not with these new settings: %1.", ""},
     TPackKey{kMsg, "IDS_CLI_NOADAPTERS", "The network adapters of this system cannot be read.", ""},
+    // The command-line tool: a second copy, incomplete searches, progress, and what set checked.
+    TPackKey{kMsg, "IDS_CLI_PORTBUSY",
+             "UDP port %1 is in use, probably by another running copy of IP Camera Finder (the window or the "
+             "command-line tool). Close it and try again: two copies would share the devices' answers and both "
+             "lists would be incomplete.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOLISTENER",
+             "No free UDP port was found from %1 on: the answers to some searches cannot be received.", ""},
+    TPackKey{kMsg, "IDS_CLI_PORTMOVED",
+             "UDP port %1 is in use, so answers are received on port %2 instead; devices that always answer to "
+             "port %1 are not found.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOIPV4ADAPTER", "No network adapter has an IPv4 address: no device can be found.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOLIBRARY",
+             "The video-server library was not found (%1): video servers are not listed.", ""},
+    TPackKey{kMsg, "IDS_CLI_SEARCHING", "Searching: %1 s, %2 devices found", ""},
+    TPackKey{kMsg, "IDS_CLI_GATEWAYOUTSIDE",
+             "The gateway %1 is outside the subnet of %2 with mask %3; it is sent as given.", ""},
+    TPackKey{kMsg, "IDS_CLI_CHECKACCOUNT",
+             "The account \"%1\" was tried. Check the account and the password (--user, --password or the "
+             "environment variable IPCF_PASSWORD).", ""},
+    TPackKey{kMsg, "IDS_CLI_NOTSENT", "The settings could not be sent on the network.", ""},
+    TPackKey{kMsg, "IDS_CLI_NOTCHECKED", "%1: sent, not checked (the device's answer does not report it).", ""},
+    TPackKey{kMsg, "IDS_CLI_LISTEDAGAIN", "The device is listed again.", ""},
 };
 
 } // namespace
