@@ -36,8 +36,8 @@ PY
 }
 cut_after_ticks 9 >"$work/nine.rec"
 cut_after_ticks 10 >"$work/ten.rec"
-"$cli" scan --replay "$work/nine.rec" --format tsv >"$work/nine.tsv"
-"$cli" scan --replay "$work/ten.rec" --format tsv >"$work/ten.tsv"
+lab_pc "$cli" scan --replay "$work/nine.rec" --format tsv >"$work/nine.tsv"
+lab_pc "$cli" scan --replay "$work/ten.rec" --format tsv >"$work/ten.tsv"
 grep -q 02EE00000001 "$work/nine.tsv" || lab_fail "the device left before its tenth silent tick"
 [ ! -s "$work/ten.tsv" ] || lab_fail "the device is still listed after ten silent ticks"
 echo "ok: the silent device left the list after exactly ten ticks"

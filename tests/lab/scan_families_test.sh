@@ -65,7 +65,7 @@ python3 "$here/check_scan.py" "$work/devices.json" "$work/library.json" "$work/s
   || lab_fail "the listed devices differ from the simulated ones"
 
 # The recording replays to the same list, with no network at all.
-"$cli" scan --replay "$work/run.rec" --format json --show-secrets >"$work/replay.json" 2>"$work/replay.err" \
+lab_pc "$cli" scan --replay "$work/run.rec" --format json --show-secrets >"$work/replay.json" 2>"$work/replay.err" \
   || lab_fail "replay: $(cat "$work/replay.err")"
 diff "$work/scan.json" "$work/replay.json" >&2 || lab_fail "the replayed list differs from the scanned one"
 grep -q '"tick": 0' "$work/run.rec" || lab_fail "the recording has no search tick"
