@@ -435,6 +435,7 @@ void TMainWindowTest::UnchangedFieldsGiveBackTheDevicesOwnTexts()
     QCOMPARE(edits.Dns2, std::string());
     QCOMPARE(edits.Name, d.Name);
     QCOMPARE(edits.IP, std::string("10.0.0.5"));
+    QCOMPARE(edits.DataPort, std::uint16_t{0}); // not the hidden spin field's minimum
 
     // What the user typed is taken as typed.
     for (int i = 0; i < 4; ++i) {
@@ -742,6 +743,7 @@ void TMainWindowTest::ChangingTheLanguageKeepsAdapterAndSelection()
     QCOMPARE(window->cmbLan->currentData().toString(), QStringLiteral("ru"));
     QCOMPARE(window->cmbCards->currentIndex(), 1);
     QCOMPARE(window->edCurIP->text(), QStringLiteral("10.1.0.7"));
+    QCOMPARE(window->cmbIPAss->currentText(), QStringLiteral("Статический IP")); // still the device's mode
     QCOMPARE(window->DeviceList().SelectedIndex(), std::optional<std::size_t>(0));
     QCOMPARE(window->ListView->selectionModel()->selectedRows().value(0).row(), 0);
     QCOMPARE(TOptionFile().Lan(), QStringLiteral("ru"));

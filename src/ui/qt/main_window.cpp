@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QUdpSocket>
 #include <QVBoxLayout>
@@ -545,6 +546,17 @@ void TfrmMain::cmbLanChange()
         FillLangCombo(cmbLan);
         const QSignalBlocker quiet(cmbCards);
         cmbCards->setCurrentIndex(card);
+        // The shown address modes take the new language at once, the chosen one staying chosen.
+        for (int i = 0; i < cmbIPAss->count(); ++i) {
+            const int master = cmbIPAssBak->findData(cmbIPAss->itemData(i));
+            if (master >= 0)
+                cmbIPAss->setItemText(i, cmbIPAssBak->itemText(master));
+        }
+        // Once the new font has laid the list out, the selected row is shown again.
+        QTimer::singleShot(0, this, [this] {
+            if (const std::optional<std::size_t> row = FList.SelectedIndex())
+                ListView->scrollTo(FModel->index(static_cast<int>(*row), 0));
+        });
     }
     TOptionFile options;
     options.WriteString("Global", "lan", QString::fromStdString(CurLang()));
@@ -596,6 +608,7 @@ void TfrmMain::ListSelectionChanged()
         if (current.size() != 1 || current.first().row() != index.row())
             selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        ListView->scrollTo(index);
     } else {
         selection->clearSelection();
     }
@@ -628,8 +641,13 @@ void TfrmMain::EnableTree(QWidget* container, bool enabled)
 
 void TfrmMain::WriteText(QLineEdit* edit, const QString& text)
 {
-    if (edit->text() != text)
-        edit->setText(text);
+    if (edit->text() == text)
+        return;
+    edit->setText(text);
+    if (edit->isReadOnly()) {
+        edit->setCursorPosition(0); // a long address shows its beginning
+        edit->setToolTip(text.size() > 20 ? text : QString());
+    }
 }
 
 void TfrmMain::WriteAddress(TAddressField& field, const std::string& deviceText)
@@ -679,8 +697,10 @@ void TfrmMain::ShowDeviceDetails()
     edName->setReadOnly(false);
 
     if (!shown) {
-        for (QLineEdit* edit : {edName, edUrl, edOuterUrl, lblMac, edDDnsPwd, edVersion, edtUID})
+        for (QLineEdit* edit : {edName, edUrl, edOuterUrl, lblMac, edDDnsPwd, edVersion, edtUID}) {
             edit->clear();
+            edit->setToolTip({});
+        }
         for (TAddressField& field : FAddresses)
             ResetAddress(field);
         FShownMac.clear();
@@ -769,8 +789,10 @@ void TfrmMain::ShowDeviceDetails()
     spbOpenOuterUrl->setEnabled(hasOuter);
     Label6->setEnabled(hasOuter);
     spbCheckOuterUrl->setEnabled(hasOuter);
-    if (!hasOuter)
+    if (!hasOuter) {
         edOuterUrl->clear();
+        edOuterUrl->setToolTip({});
+    }
 }
 
 void TfrmMain::cmbIPAssChange()
@@ -842,7 +864,9 @@ TEdits TfrmMain::ReadPanel(const TDevInfo& found) const
     const QString name = edName->text();
     e.Name = PanelFieldValue(found.Name, name != Text(found.Name), name.toStdString());
     e.PortText = edPort->cleanText().toStdString();
-    e.DataPort = static_cast<std::uint16_t>(edDataPort->value());
+    // The data port is never shown, so it cannot have been changed: the device's own value goes
+    // back (the hidden spin field would turn a reported 0 into its minimum of 1).
+    e.DataPort = found.DataPort;
     if (cmbIPAss->currentIndex() >= 0)
         e.Mode = static_cast<std::uint8_t>(cmbIPAss->currentData().toInt());
     std::array<std::string*, 5> into = {&e.IP, &e.SubMask, &e.Gateway, &e.Dns1, &e.Dns2};
