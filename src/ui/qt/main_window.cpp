@@ -261,6 +261,7 @@ void TfrmMain::BuildControls()
     connect(cmbLan, &QComboBox::currentIndexChanged, this, &TfrmMain::cmbLanChange);
     connect(ListView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         FList.ListViewColumnClick(column);
+        FitListColumns();
         ListView->horizontalHeader()->setSortIndicator(FList.SortColumn(), FList.SortAscending() ? Qt::AscendingOrder
                                                                                                  : Qt::DescendingOrder);
     });
@@ -522,9 +523,11 @@ void TfrmMain::FitListColumns()
 {
     const QFontMetrics metrics(ListView->font());
     QHeaderView* header = ListView->horizontalHeader();
+    // Room for the widest value and for the title (with the sort mark on the sorted column).
     const auto width = [&](int column, const QString& sample) {
         const QString title = FModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        return std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title) + 20) + 12;
+        const int mark = column == FList.SortColumn() ? 16 : 0;
+        return std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title) + mark) + 12;
     };
     header->setSectionResizeMode(kColumnName, QHeaderView::Stretch);
     header->resizeSection(kColumnFamily, width(kColumnFamily, QStringLiteral("NAS")));
