@@ -136,6 +136,7 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_CLI_NOTLISTED", "The device was not listed again.", ""},
     TPackKey{kMsg, "IDS_CLI_NOTVERIFIED", "The device is listed again, but not with these new settings: %1.", ""},
     TPackKey{kMsg, "IDS_CLI_NOADAPTERS", "The network adapters of this system cannot be read.", ""},
+    TPackKey{kMsg, "IDS_SHOWPWD", "Show", ""},
 };
 
 } // namespace
