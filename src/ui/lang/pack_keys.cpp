@@ -158,6 +158,7 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_CLI_NOTSENT", "The settings could not be sent on the network.", ""},
     TPackKey{kMsg, "IDS_CLI_NOTCHECKED", "%1: sent, not checked (the device's answer does not report it).", ""},
     TPackKey{kMsg, "IDS_CLI_LISTEDAGAIN", "The device is listed again.", ""},
+    TPackKey{kMsg, "IDS_SHOWPWD", "Show", ""},
 };
 
 } // namespace
