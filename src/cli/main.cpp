@@ -94,6 +94,8 @@ int main(int argc, char** argv)
         return ipcam::RunSet(arguments);
     if (command == QLatin1String("adapters"))
         return ipcam::RunAdapters(arguments);
+    if (command == QLatin1String("upgrade"))
+        return ipcam::RunUpgrade(arguments);
     std::fprintf(stderr, "ipcamfinder-cli: unknown command \"%s\"\n%s", qPrintable(command), kUsage);
     return ipcam::kExitUsage;
 }
