@@ -4,21 +4,31 @@
 #include "upgrade/transfer_result.h"
 #include "util/text.h"
 
+#include <cstring>
+
 namespace ipcam {
 
 namespace {
 
-void Append(TBytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+std::span<const std::uint8_t> Bytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
-void Append(TBytes& out, std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+// A message: a text header and its payload.
+TBytes Join(std::string_view header, std::span<const std::uint8_t> payload = {})
+{
+    TBytes out(header.size() + payload.size());
+    std::memcpy(out.data(), header.data(), header.size());
+    if (!payload.empty())
+        std::memcpy(out.data() + header.size(), payload.data(), payload.size());
+    return out;
+}
 
 // A header and its payload, the payload scrambled.
 TBytes Scrambled(std::string_view header, std::span<const std::uint8_t> payload)
 {
-    TBytes out;
-    out.reserve(header.size() + payload.size());
-    Append(out, header);
-    Append(out, payload);
+    TBytes out = Join(header, payload);
     Scramble(std::span(out).subspan(header.size()));
     return out;
 }
@@ -27,34 +37,33 @@ TBytes Scrambled(std::string_view header, std::span<const std::uint8_t> payload)
 
 void Scramble(std::span<std::uint8_t> payload)
 {
-    for (std::size_t i = 0; i < payload.size(); ++i)
+    // Eight bytes at a time: byte i of a word meets key byte i, in either byte order.
+    std::uint64_t key = 0;
+    std::memcpy(&key, kScrambleKey.data(), sizeof key);
+    std::size_t i = 0;
+    for (; i + sizeof key <= payload.size(); i += sizeof key) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, payload.data() + i, sizeof word);
+        word ^= key;
+        std::memcpy(payload.data() + i, &word, sizeof word);
+    }
+    for (; i < payload.size(); ++i)
         payload[i] ^= kScrambleKey[i % kScrambleKey.size()];
 }
 
 std::optional<TBytes> LoginMessage(std::string_view user, std::string_view password)
 {
     const std::string body = "-login " + Trim(user) + ":" + Trim(password) + "\r\n\r\n";
-    TBytes out;
-    Append(out, "CMD cfgusr CTP/1.0\r\nContent-Length:" + DecimalText(static_cast<std::int64_t>(body.size())) + "\r\n\r\n");
-    Append(out, body);
+    TBytes out = Join("CMD cfgusr CTP/1.0\r\nContent-Length:" + DecimalText(static_cast<std::int64_t>(body.size())) + "\r\n\r\n",
+                      Bytes(body));
     if (out.size() > kSendBufferSize)
         return std::nullopt;
     return out;
 }
 
-TBytes LeaveModeMessage()
-{
-    TBytes out;
-    Append(out, "CMD exit CTP/1.0\r\n");
-    return out;
-}
+TBytes LeaveModeMessage() { return Join("CMD exit CTP/1.0\r\n"); }
 
-TBytes GreetingMessage()
-{
-    TBytes out;
-    Append(out, "CMD 10\r\necho hello");
-    return out;
-}
+TBytes GreetingMessage() { return Join("CMD 10\r\necho hello"); }
 
 std::optional<TBytes> CommandMessage(std::span<const std::uint8_t> payload)
 {
@@ -67,10 +76,7 @@ std::optional<TBytes> CommandMessage(std::span<const std::uint8_t> payload)
 TBytes FileHeaderMessage(std::string_view name, std::uint32_t dataLength)
 {
     const std::string text = std::string(name.substr(0, name.find('\0'))) + " " + DecimalText(dataLength);
-    TBytes out;
-    Append(out, "FILE " + DecimalText(static_cast<std::int64_t>(text.size())) + "\r\n");
-    Append(out, text);
-    return out;
+    return Join("FILE " + DecimalText(static_cast<std::int64_t>(text.size())) + "\r\n", Bytes(text));
 }
 
 TBytes DataMessage(std::span<const std::uint8_t> data)
@@ -80,10 +86,7 @@ TBytes DataMessage(std::span<const std::uint8_t> data)
 
 TBytes DigestMessage(const std::array<std::uint8_t, 16>& digest)
 {
-    TBytes out;
-    Append(out, "MD5 16\r\n");
-    Append(out, digest);
-    return out;
+    return Join("MD5 16\r\n", digest);
 }
 
 namespace {

@@ -396,7 +396,7 @@ TEST(SocketThread, PackageEndingInsideAFilesDataFailsWithoutLooping)
     link.SetMessage(GreetingMessage());
     ASSERT_EQ(link.SendMessage().Result, TransferResult::Ok);
     int sent = 0;
-    EXPECT_EQ(link.SendEntry(reader, [&] { ++sent; }), TransferResult::PackageCut);
+    EXPECT_EQ(link.SendEntry(reader, [&](std::uint64_t) { ++sent; }), TransferResult::PackageCut);
     EXPECT_EQ(sent, 2); // the file header and the first block; the short block is not sent
     link.CloseSocket();
     ASSERT_TRUE(peer.WaitConnectionsEnded(1, 5000));

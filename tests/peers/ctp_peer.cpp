@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -46,17 +48,19 @@ public:
     bool ReadLine(QByteArray& line)
     {
         line.clear();
-        QByteArray c;
-        while (line.size() < 128) {
-            if (!Read(1, c))
+        QElapsedTimer idle;
+        idle.start();
+        while (!FSocket.canReadLine()) {
+            if (FSocket.bytesAvailable() > 128 || FStop || FSocket.state() != QAbstractSocket::ConnectedState
+                || idle.elapsed() > kIdleLimitMs)
                 return false;
-            line += c;
-            if (line.endsWith("\r\n")) {
-                line.chop(2);
-                return true;
-            }
+            FSocket.waitForReadyRead(50);
         }
-        return false;
+        line = FSocket.readLine(130);
+        if (!line.endsWith("\r\n"))
+            return false;
+        line.chop(2);
+        return true;
     }
 
     void Write(const QByteArray& bytes)
@@ -94,8 +98,18 @@ bool Number(const QByteArray& text, qint64& value)
 
 QByteArray Unscramble(QByteArray payload)
 {
-    for (qsizetype i = 0; i < payload.size(); ++i)
-        payload[i] = static_cast<char>(static_cast<unsigned char>(payload[i]) ^ kKey[i % 8]);
+    char* bytes = payload.data(); // one detach, not one per byte
+    std::uint64_t key = 0;
+    std::memcpy(&key, kKey, sizeof key);
+    qsizetype i = 0;
+    for (; i + 8 <= payload.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        word ^= key;
+        std::memcpy(bytes + i, &word, sizeof word);
+    }
+    for (; i < payload.size(); ++i)
+        bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ kKey[i % 8]);
     return payload;
 }
 
@@ -134,6 +148,7 @@ TCtpPeer::TCtpPeer(TPeerScript script, const QHostAddress& bind, quint16 port) :
                 QByteArray payload;
                 bool transfer = false;
                 bool forceRefuse = false;
+                bool data = false;
                 if (line == "CMD cfgusr CTP/1.0") {
                     role = QStringLiteral("control");
                     qint64 length = -1;
@@ -202,15 +217,7 @@ TCtpPeer::TCtpPeer(TPeerScript script, const QHostAddress& bind, quint16 port) :
                         FLog.Files << file;
                         md5 = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
                     } else if (kind == "DATA") {
-                        if (!md5 || FLog.Files.isEmpty()) {
-                            FLog.Mismatches << QStringLiteral("data outside a file");
-                        } else {
-                            if (length < 1 || length > 1400)
-                                FLog.Mismatches << QStringLiteral("data block of %1 bytes").arg(length);
-                            md5->addData(payload);
-                            FLog.Files.last().Data += Unscramble(payload);
-                            FLog.Files.last().Blocks << static_cast<int>(length);
-                        }
+                        data = true; // taken in after the answer, while the sender prepares its next block
                     } else if (kind == "MD5") {
                         if (!md5 || FLog.Files.isEmpty() || length != 16) {
                             FLog.Mismatches << QStringLiteral("digest outside a file");
@@ -260,6 +267,18 @@ TCtpPeer::TCtpPeer(TPeerScript script, const QHostAddress& bind, quint16 port) :
                     dropped = true;
                     break;
                 case PeerAction::Silent: break;
+                }
+                if (data) {
+                    const std::lock_guard lock(FMutex);
+                    if (!md5 || FLog.Files.isEmpty()) {
+                        FLog.Mismatches << QStringLiteral("data outside a file");
+                    } else {
+                        if (length < 1 || length > 1400)
+                            FLog.Mismatches << QStringLiteral("data block of %1 bytes").arg(length);
+                        md5->addData(payload);
+                        FLog.Files.last().Data += Unscramble(payload);
+                        FLog.Files.last().Blocks << static_cast<int>(length);
+                    }
                 }
             }
             const bool byClient = !dropped && socket->state() != QAbstractSocket::ConnectedState

@@ -92,7 +92,7 @@ TransferResult TSocketThread::Connect()
 TransferResult TSocketThread::Login(std::string_view user, std::string_view password)
 {
     const std::optional<TBytes> message = LoginMessage(user, password);
-    if (!message || !SetMessage(*message))
+    if (!message || !SetMessage(std::move(*message)))
         return TransferResult::TooLong;
     return SendRequest();
 }
@@ -121,12 +121,12 @@ TransferResult TSocketThread::CloseSocket()
     return result;
 }
 
-bool TSocketThread::SetMessage(const TBytes& message)
+bool TSocketThread::SetMessage(TBytes message)
 {
     FSendBuffer.clear();
     if (message.size() > kSendBufferSize)
         return false;
-    FSendBuffer = message;
+    FSendBuffer = std::move(message);
     return true;
 }
 
@@ -258,26 +258,32 @@ TAnswer TSocketThread::WaitReply()
     }
 }
 
-TransferResult TSocketThread::SendEntry(TPackageReader& package, const std::function<void()>& sent)
+TransferResult TSocketThread::SendEntry(TPackageReader& package, const std::function<void(std::uint64_t)>& sent)
 {
     if (const TransferResult begun = package.BeginEntry(); begun != TransferResult::Ok)
         return begun;
-    // An entry has a bounded number of messages: its header, ceil(D / 1400) blocks and the digest.
+    // While the device works on a message, the next one is read, scrambled and added to the
+    // digest; it goes out only after the answer accepted the one before. An entry has a bounded
+    // number of messages: its header, ceil(D / 1400) blocks and the digest.
+    TEntryMessage message = package.NextMessage();
     for (;;) {
-        if (FCancel.Cancelled())
-            return TransferResult::Cancelled;
-        const TEntryMessage message = package.NextMessage();
         if (message.Result != TransferResult::Ok)
             return message.Result;
         if (message.Done)
             return TransferResult::Ok;
-        if (!SetMessage(message.Bytes))
+        if (FCancel.Cancelled())
+            return TransferResult::Cancelled;
+        if (!SetMessage(std::move(message.Bytes)))
             return TransferResult::TooLong;
-        const TAnswer answer = SendMessage();
+        if (const TransferResult r = SendBuffer(); r != TransferResult::Ok)
+            return r;
+        const std::uint64_t through = package.Position();
+        message = package.NextMessage();
+        const TAnswer answer = WaitReply();
         if (answer.Result != TransferResult::Ok)
             return answer.Result; // a refused block ends the entry: no digest follows
         if (sent)
-            sent();
+            sent(through);
     }
 }
 

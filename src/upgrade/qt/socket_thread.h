@@ -56,7 +56,7 @@ public:
     TransferResult CloseSocket();
 
     // Puts a message into the send buffer; false (and the buffer left empty) when it is longer.
-    bool SetMessage(const TBytes& message);
+    bool SetMessage(TBytes message);
     // Control phase: sends the buffer and expects an answer holding "200": Ok, Refused or SendFailed.
     TransferResult SendRequest();
     // One control answer: Ok, ReceiveFailed, NoAnswer or Closed.
@@ -65,8 +65,9 @@ public:
     TAnswer SendMessage();
     // REPLY blocks until the message is settled: Ok, Refused, ReceiveFailed, NoAnswer, NotReply or Closed.
     TAnswer WaitReply();
-    // Sends the package's next entry, message by message; `sent` runs after each accepted message.
-    TransferResult SendEntry(TPackageReader& package, const std::function<void()>& sent = {});
+    // Sends the package's next entry, message by message; `sent` runs after each accepted message
+    // with the bytes of the package that it covers.
+    TransferResult SendEntry(TPackageReader& package, const std::function<void(std::uint64_t)>& sent = {});
 
     bool Connected() const;
 

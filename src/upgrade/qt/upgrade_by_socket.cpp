@@ -101,7 +101,7 @@ private:
                 r = link.SendMessage().Result;
             }
             std::int32_t remaining = *count;
-            const auto sent = [&] { Report(UpgradePhase::Transfer, reader.Position()); };
+            const auto sent = [&](std::uint64_t through) { Report(UpgradePhase::Transfer, through); };
             while (r == TransferResult::Ok && remaining > 0) {
                 r = link.SendEntry(reader, sent);
                 if (r == TransferResult::Ok)
