@@ -1,12 +1,12 @@
 #pragma once
 // One TCP connection of the firmware transfer, driven step by step from the thread that owns
-// it (it runs no thread of its own). Every call blocks that thread for at most its wait, so the
-// transfer runs on a worker thread; a cancel ends any wait within a few tens of milliseconds
-// and the operation returns Cancelled.
+// it (it runs no thread of its own). Every call blocks that thread while it waits (after a
+// "Continue" answer for as long as the device needs), so the transfer runs on a worker thread; a
+// cancel ends any wait within a few tens of milliseconds and the operation returns Cancelled.
 //
 // The socket has the Nagle algorithm turned off so that each message leaves at once. Each
 // message is built in the send buffer (at most 2,048 bytes); answers are taken in blocks of at
-// most 199 bytes, each block one answer.
+// most 199 bytes, each block one answer (see ParseReplyBlock for blocks that hold several).
 
 #include "upgrade/pk2_package.h"
 #include "upgrade/socket_upgrade.h"
