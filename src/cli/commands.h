@@ -13,5 +13,6 @@ constexpr int kExitUsage = 2;
 int RunScan(const QStringList& arguments);
 int RunSet(const QStringList& arguments);
 int RunAdapters(const QStringList& arguments);
+int RunUpgrade(const QStringList& arguments);
 
 } // namespace ipcam

@@ -25,6 +25,7 @@ struct TCliCommand {
 constexpr TCliCommand kCommands[] = {
     {"scan", "search the network and list every device found", ipcam::RunScan},
     {"set", "change a device's network settings", ipcam::RunSet},
+    {"upgrade", "upload firmware to a device", ipcam::RunUpgrade},
     {"adapters", "list this PC's network adapters", ipcam::RunAdapters},
 };
 

@@ -2,7 +2,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
-#include "cli/search_start.h"
+#include "cli/device_search.h"
 #include "config/qt/apply_runner.h"
 #include "config/set_request.h"
 #include "discovery/qt/discovery_engine.h"
@@ -22,28 +22,6 @@ namespace ipcam {
 namespace {
 
 void Error(const QString& text) { PrintError("set", text); }
-
-// Turns the event loop until `done` holds or `ms` pass; true when it held.
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        const qint64 left = ms - clock.elapsed();
-        if (left <= 0)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(std::min<qint64>(left, 50)));
-    }
-    return true;
-}
-
-const TDevInfo* FindListed(const TDeviceList& list, const std::string& macKey)
-{
-    for (std::size_t i = 0; i < list.Count(); ++i)
-        if (NormalizeMac(TrimView(list.At(i).Mac)) == macKey)
-            return &list.At(i);
-    return nullptr;
-}
 
 // The reason an apply ended without sending, as the window says it or, where the window stays
 // quiet, in plain words. Usage errors are the values the command cannot carry.
@@ -189,15 +167,15 @@ int RunSet(const QStringList& arguments)
 
     TDeviceList list;
     TDiscoveryEngine engine(list);
-    if (const std::optional<int> failed = StartSearchEngine(engine, "set", true, false))
-        return *failed;
-    engine.Find();
-    engine.StartTimer();
-    if (!WaitUntil([&] { return FindListed(list, *macKey) != nullptr; }, waitMs)) {
+    const TSearchResult search = SearchFor(engine, list, *macKey, waitMs, "set");
+    if (search.Exit)
+        return *search.Exit;
+    const TDevInfo* listed = search.Device;
+    if (!listed) {
         Error(GetText("IDS_CLI_NODEVICE").arg(macText));
         return kExitFailed;
     }
-    const TDevInfo found = *FindListed(list, *macKey); // a copy: the row may change while we work
+    const TDevInfo found = *listed; // a copy: the row may change while we work
 
     const TSetCheck check = BuildSetEdits(found, request);
     if (!check.Ok)

@@ -159,6 +159,24 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_CLI_NOTCHECKED", "%1: sent, not checked (the device's answer does not report it).", ""},
     TPackKey{kMsg, "IDS_CLI_LISTEDAGAIN", "The device is listed again.", ""},
     TPackKey{kMsg, "IDS_SHOWPWD", "Show", ""},
+    // The firmware upgrade's reasons, phases and command-line messages.
+    TPackKey{kMsg, "IDS_PKGCUT", "The firmware package is incomplete: it ends inside an entry.", ""},
+    TPackKey{kMsg, "IDS_PKGNAMETOOLONG", "A file name in the firmware package is longer than 255 bytes.", ""},
+    TPackKey{kMsg, "IDS_PKGCMDTOOLONG", "A command in the firmware package is longer than the camera takes in one message (2,048 bytes).", ""},
+    TPackKey{kMsg, "IDS_LOGINTOOLONG", "The account and password are too long for the camera's login.", ""},
+    TPackKey{kMsg, "IDS_UPGRADECANCELLED", "The upgrade was cancelled.", ""},
+    TPackKey{kMsg, "IDS_UPGREFUSED", "The camera refused part of the firmware.", ""},
+    TPackKey{kMsg, "IDS_UPGNOANSWER", "The camera did not answer in time.", ""},
+    TPackKey{kMsg, "IDS_UPGBADANSWER", "The camera's answer was not understood.", ""},
+    TPackKey{kMsg, "IDS_UPGCLOSED", "The camera closed the connection.", ""},
+    TPackKey{kMsg, "IDS_UPGLINKFAILED", "The connection to the camera failed.", ""},
+    TPackKey{kMsg, "IDS_UPGNOTBACK", "The camera did not come back after its restart.", ""},
+    TPackKey{kMsg, "IDS_UPGPHASECONTROL", "Preparing the camera", ""},
+    TPackKey{kMsg, "IDS_UPGPHASETRANSFER", "Sending the firmware", ""},
+    TPackKey{kMsg, "IDS_UPGPHASERESTART", "Waiting for the camera to restart", ""},
+    TPackKey{kMsg, "IDS_CLI_NOUPGRADE", "Devices of this family cannot be upgraded.", ""},
+    TPackKey{kMsg, "IDS_CLI_HTTPUPGRADELATER", "Uploading firmware over HTTP is not available yet.", ""},
+    TPackKey{kMsg, "IDS_CLI_DRYRUN", "Dry run: nothing was sent to the device.", ""},
 };
 
 } // namespace
