@@ -13,5 +13,7 @@ constexpr int kExitUsage = 2;
 int RunScan(const QStringList& arguments);
 int RunSet(const QStringList& arguments);
 int RunAdapters(const QStringList& arguments);
+int RunCheckDdns(const QStringList& arguments);
+int RunWifi(const QStringList& arguments);
 
 } // namespace ipcam

@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "  set         change a device's network settings\n"
     "  upgrade     upload firmware to a device\n"
     "  check-ddns  check a device's remote-access registration\n"
+    "  wifi        show, scan for or change a camera's Wi-Fi settings\n"
     "  adapters    list this PC's network adapters\n"
     "\n"
     "Every command accepts --lang CODE and --help. Exit codes: 0 done, 1 failed, 2 usage error.\n";
@@ -94,6 +95,10 @@ int main(int argc, char** argv)
         return ipcam::RunSet(arguments);
     if (command == QLatin1String("adapters"))
         return ipcam::RunAdapters(arguments);
+    if (command == QLatin1String("check-ddns"))
+        return ipcam::RunCheckDdns(arguments);
+    if (command == QLatin1String("wifi"))
+        return ipcam::RunWifi(arguments);
     std::fprintf(stderr, "ipcamfinder-cli: unknown command \"%s\"\n%s", qPrintable(command), kUsage);
     return ipcam::kExitUsage;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/find_device.h"
 #include "config/qt/apply_runner.h"
 #include "config/set_request.h"
 #include "discovery/qt/discovery_engine.h"
@@ -21,28 +22,6 @@ namespace ipcam {
 namespace {
 
 void Error(const QString& text) { PrintError("set", text); }
-
-// Turns the event loop until `done` holds or `ms` pass; true when it held.
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        const qint64 left = ms - clock.elapsed();
-        if (left <= 0)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(std::min<qint64>(left, 50)));
-    }
-    return true;
-}
-
-const TDevInfo* FindListed(const TDeviceList& list, const std::string& macKey)
-{
-    for (std::size_t i = 0; i < list.Count(); ++i)
-        if (NormalizeMac(TrimView(list.At(i).Mac)) == macKey)
-            return &list.At(i);
-    return nullptr;
-}
 
 // The reason an apply ended without sending, as the window says it or, where the window stays
 // quiet, in plain words. Usage errors are the values the command cannot carry.
@@ -131,15 +110,12 @@ int RunSet(const QStringList& arguments)
 
     TDeviceList list;
     TDiscoveryEngine engine(list);
-    engine.StartListeners();
-    engine.StartLibrary();
-    engine.Find();
-    engine.StartTimer();
-    if (!WaitUntil([&] { return FindListed(list, macKey) != nullptr; }, waitMs)) {
+    const std::optional<TDevInfo> listed = SearchForDevice(engine, list, macKey, waitMs);
+    if (!listed) {
         Error(GetText("IDS_CLI_NODEVICE").arg(parser.positionalArguments().first()));
         return kExitFailed;
     }
-    const TDevInfo found = *FindListed(list, macKey); // a copy: the row may change while we work
+    const TDevInfo found = *listed;
 
     const TSetCheck check = BuildSetEdits(found, request);
     if (!check.Ok) {
