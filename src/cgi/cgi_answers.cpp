@@ -64,7 +64,9 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 // Fills the field of record `k` that `line` names, if it names one.
 void TakeScanLine(TWiFiRecord& r, std::string_view line, std::int32_t k)
 {
-    const std::string tag = "[" + DecimalText(k) + "]";
+    std::string tag = "[";
+    tag += DecimalText(k);
+    tag += ']';
     if (Contains(line, "ap_ssid" + tag))
         r.Ssid = Trim(Quoted(line, '"'));
     else if (Contains(line, "ap_mac" + tag))

@@ -78,7 +78,7 @@ struct THttpPeer::TConnection {
     TPeerRequest Request;
 };
 
-THttpPeer::THttpPeer(QObject* parent) : QObject(parent)
+THttpPeer::THttpPeer(QObject* parent) : QObject(parent), FServer(this)
 {
     connect(&FServer, &QTcpServer::newConnection, this, &THttpPeer::Accept);
 }
