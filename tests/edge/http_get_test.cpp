@@ -118,6 +118,25 @@ TEST_F(HttpGetFixture, EveryAnswerIsATextWhateverItsStatus)
     }
 }
 
+TEST_F(HttpGetFixture, RedirectsAreFollowedOnTheSameHostAndPortOnly)
+{
+    THttpPeer other; // another host, which must not get the credentials
+    ASSERT_TRUE(other.Listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+    other.On("/elsewhere.cgi", {200, "stolen"});
+    Peer.On("/set.cgi", {302, "moved", {{"Location", "/rebootme.htm"}}});
+    Peer.On("/rebootme.htm", {200, "reboot"});
+    Peer.On("/away.cgi", {302, "moved away", {{"Location", other.BaseUrl() + "/elsewhere.cgi"}}});
+
+    const THttpText same = HttpGet(Url("/set.cgi"), 3000, "admin", "pw");
+    EXPECT_TRUE(same.Ok);
+    EXPECT_EQ(same.Text, "reboot");
+    // A redirect elsewhere is an answer (Qt keeps no body of it), and it is not followed.
+    const THttpText away = HttpGet(Url("/away.cgi"), 3000, "admin", "pw");
+    EXPECT_TRUE(away.Ok);
+    QTest::qWait(50);
+    EXPECT_EQ(other.RequestCount(), 0u);
+}
+
 TEST_F(HttpGetFixture, NoAnswerIsAFailureWithAnEmptyText)
 {
     QTcpServer closed;

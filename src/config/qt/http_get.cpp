@@ -19,13 +19,15 @@ public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
 };
 
-// An HTTP answer came, whatever its status: the server's error pages are answers too.
+// An HTTP answer came, whatever its status: the server's error pages are answers too, and so is
+// a redirect to another host, which is not followed.
 bool IsAnswer(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
     return error == QNetworkReply::NoError || (code >= 201 && code <= 299) // 4xx content errors
         || error == QNetworkReply::ProtocolInvalidOperationError          // 400
-        || (code >= 401 && code <= 499);                                 // 5xx server errors
+        || (code >= 401 && code <= 499)                                  // 5xx server errors
+        || error == QNetworkReply::InsecureRedirectError;
 }
 
 } // namespace

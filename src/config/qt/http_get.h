@@ -3,8 +3,9 @@
 // CGI pages. The request names the user agent "RoZA", asks for a fresh copy (no cache), goes
 // through the system's proxy settings (the environment's http_proxy and no_proxy on Linux) and
 // carries HTTP Basic credentials when an account or password is given. The answer's status is
-// not examined: an error page is an answer too. The body is read whole, up to kHttpTextLimit
-// bytes, and cut at its first zero byte.
+// not examined: an error page is an answer too. A redirect is followed on the same host and port
+// only (the credentials must not go elsewhere); one to elsewhere is an answer without text. The
+// body is read whole, up to kHttpTextLimit bytes, and cut at its first zero byte.
 //
 // THttpGet runs asynchronously on the thread that starts it (the window's thread never waits);
 // HttpGet is its blocking form for worker threads and the command-line tool.
