@@ -137,6 +137,23 @@ TEST_F(HttpGetFixture, RedirectsAreFollowedOnTheSameHostAndPortOnly)
     EXPECT_EQ(other.RequestCount(), 0u);
 }
 
+TEST_F(HttpGetFixture, TheSystemProxySettingsApply)
+{
+    THttpPeer proxy; // answers as a proxy would; the camera's name is never resolved here
+    ASSERT_TRUE(proxy.Listen());
+    proxy.On("http://camera.invalid/p.cgi?x=1", {200, "via proxy"});
+    qputenv("http_proxy", proxy.BaseUrl());
+    const THttpText answer = HttpGet("http://camera.invalid/p.cgi?x=1", 3000);
+    qputenv("no_proxy", "127.0.0.1");
+    Peer.On("/direct.cgi", {200, "direct"});
+    const THttpText direct = HttpGet(Url("/direct.cgi"), 3000);
+    UnsetProxies();
+    EXPECT_TRUE(answer.Ok);
+    EXPECT_EQ(answer.Text, "via proxy");
+    EXPECT_EQ(direct.Text, "direct");
+    EXPECT_EQ(proxy.RequestCount(), 1u);
+}
+
 TEST_F(HttpGetFixture, NoAnswerIsAFailureWithAnEmptyText)
 {
     QTcpServer closed;

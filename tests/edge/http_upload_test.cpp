@@ -69,7 +69,9 @@ TEST_F(UploadFixture, TheFileGoesAsOneFormDataPartWithItsBytesUnchanged)
     request.Headers = {{"Accept", "*/*"}};
     request.User = "admin";
     request.Password = "pw";
+    qputenv("http_proxy", "http://127.0.0.1:1"); // no proxy for uploads: this one would refuse
     const TUploadResult result = UploadFile(request, watch);
+    qunsetenv("http_proxy");
     EXPECT_EQ(result.Outcome, UploadOutcome::Done);
     EXPECT_EQ(result.Status, 200);
     EXPECT_EQ(result.Answer, "upload ok");
