@@ -14,5 +14,7 @@ int RunScan(const QStringList& arguments);
 int RunSet(const QStringList& arguments);
 int RunAdapters(const QStringList& arguments);
 int RunUpgrade(const QStringList& arguments);
+int RunCheckDdns(const QStringList& arguments);
+int RunWifi(const QStringList& arguments);
 
 } // namespace ipcam

@@ -1,6 +1,8 @@
 #include "cli/device_search.h"
 
+#include "cli/cli_io.h"
 #include "cli/search_start.h"
+#include "config/set_request.h"
 
 #include "discovery/qt/discovery_engine.h"
 #include "util/text.h"
@@ -31,6 +33,15 @@ const TDevInfo* FindListed(const TDeviceList& list, const std::string& macKey)
         if (NormalizeMac(TrimView(list.At(i).Mac)) == macKey)
             return &list.At(i);
     return nullptr;
+}
+
+std::optional<std::string> MacArgument(const char* command, const QString& text)
+{
+    std::optional<std::string> key = TypedMacKey(text.toStdString());
+    if (!key)
+        PrintError(command, QStringLiteral("\"%1\" is not a MAC address (12 hexadecimal digits, pairs may be "
+                                           "separated by \":\" or \"-\")").arg(text));
+    return key;
 }
 
 TSearchResult SearchFor(TDiscoveryEngine& engine, const TDeviceList& list, const std::string& macKey, int ms,

@@ -4,6 +4,8 @@
 
 #include "discovery/device_list.h"
 
+#include <QString>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +19,10 @@ bool WaitUntil(const std::function<bool()>& done, int ms);
 
 // The listed device whose MAC (normalized) is `macKey`, or null.
 const TDevInfo* FindListed(const TDeviceList& list, const std::string& macKey);
+
+// The normalized MAC of a MAC argument, or none after a usage error on standard error under
+// `command`'s name: twelve hexadecimal digits, pairs may be separated by ":" or "-".
+std::optional<std::string> MacArgument(const char* command, const QString& text);
 
 struct TSearchResult {
     const TDevInfo* Device = nullptr; // the listed device; null when it was not listed in time

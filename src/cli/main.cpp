@@ -26,6 +26,8 @@ constexpr TCliCommand kCommands[] = {
     {"scan", "search the network and list every device found", ipcam::RunScan},
     {"set", "change a device's network settings", ipcam::RunSet},
     {"upgrade", "upload firmware to a device", ipcam::RunUpgrade},
+    {"check-ddns", "check a device's remote-access registration", ipcam::RunCheckDdns},
+    {"wifi", "show, scan for or change a camera's Wi-Fi settings", ipcam::RunWifi},
     {"adapters", "list this PC's network adapters", ipcam::RunAdapters},
 };
 

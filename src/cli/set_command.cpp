@@ -127,12 +127,9 @@ int RunSet(const QStringList& arguments)
 
     // Everything that needs no device is checked before the search.
     const QString macText = parser.positionalArguments().first();
-    const std::optional<std::string> macKey = TypedMacKey(macText.toStdString());
-    if (!macKey) {
-        Error(QStringLiteral("\"%1\" is not a MAC address (12 hexadecimal digits, pairs may be separated by \":\" "
-                             "or \"-\")").arg(macText));
+    const std::optional<std::string> macKey = MacArgument("set", macText);
+    if (!macKey)
         return kExitUsage;
-    }
     bool ok = false;
     const double waitSeconds = parser.value(seconds).toDouble(&ok);
     if (!ok || !(waitSeconds >= 1 && waitSeconds <= 3600)) {

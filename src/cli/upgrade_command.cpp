@@ -163,7 +163,9 @@ int RunUpgrade(const QStringList& arguments)
         Error(QStringLiteral("--file names the firmware file"));
         return kExitUsage;
     }
-    const std::string macKey = NormalizeMac(TrimView(parser.positionalArguments().first().toStdString()));
+    const std::optional<std::string> macKey = MacArgument("upgrade", parser.positionalArguments().first());
+    if (!macKey)
+        return kExitUsage;
 
     // The file is read before the search: its first bytes for the HTTP routes, the whole
     // package for the TCP route.
@@ -176,7 +178,7 @@ int RunUpgrade(const QStringList& arguments)
 
     TDeviceList list;
     TDiscoveryEngine engine(list);
-    const TSearchResult search = SearchFor(engine, list, macKey, kSearchMs, "upgrade");
+    const TSearchResult search = SearchFor(engine, list, *macKey, kSearchMs, "upgrade");
     if (search.Exit)
         return *search.Exit;
     const TDevInfo* listed = search.Device;

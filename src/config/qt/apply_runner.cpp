@@ -1,9 +1,10 @@
 #include "config/qt/apply_runner.h"
 
-#include "config/qt/series_set_network.h"
+#include "cgi/qt/series_link.h"
 #include "discovery/qt/discovery_engine.h"
 #include "discovery/qt/find_hisi.h"
 #include "util/qt/off_thread.h"
+#include "util/text.h"
 
 #include <chrono>
 #include <thread>
@@ -21,6 +22,11 @@ void Pause(int ms)
 QString Adapter(const TDevInfo& found) { return QString::fromStdString(found.SeenOn); }
 
 } // namespace
+
+TApplyRunner::TApplyRunner(TDiscoveryEngine& engine, TDeviceList& list, IT352Series* series)
+    : FEngine(engine), FList(list), FSeries(series ? *series : engine.Series())
+{
+}
 
 bool TApplyRunner::SendDatagrams(const TApplyPlan& plan, const TApplySend& send, const TDevInfo& found)
 {
@@ -62,13 +68,16 @@ TApplyResult TApplyRunner::Send(const TApplyPlan& plan, const TDevInfo& found, c
         break;
     }
     case SettingsRoute::SeriesSetNetwork: {
-        TSeriesExchange exchange;
-        exchange.BindAddress = FEngine.Settings().BindAddress;
-        exchange.Port = plan.Port;
-        exchange.Route = FEngine.BroadcastRoute();
-        exchange.ViaAdapter = Adapter(found);
-        const TBytes request = send.Datagrams.empty() ? TBytes{} : send.Datagrams.front();
-        result.Sent = WaitOffThread<bool>([request, exchange] { return SeriesSetNetwork(request, exchange); });
+        TSeriesLink link = SeriesLinkOf(FEngine.Settings().BindAddress, FEngine.BroadcastRoute(), Adapter(found));
+        link.SeriesPort = plan.Port;
+        const std::string user = plan.AskAccount && account ? Trim(account->User) : std::string();
+        const std::string password = plan.AskAccount && account ? Trim(account->Password) : std::string();
+        IT352Series* series = &FSeries;
+        const TDevInfo edited = send.Edited;
+        const TDevInfo listed = found;
+        result.Sent = WaitOffThread<bool>([series, link, user, password, edited, listed] {
+            return series->SetNetwork(listed.IP, link.SeriesPort, user, password, edited, listed, link);
+        });
         break;
     }
     default:

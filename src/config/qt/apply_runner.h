@@ -8,6 +8,7 @@
 
 namespace ipcam {
 
+class IT352Series;
 class TDeviceList;
 class TDiscoveryEngine;
 
@@ -19,7 +20,9 @@ struct TApplyResult {
 
 class TApplyRunner {
 public:
-    TApplyRunner(TDiscoveryEngine& engine, TDeviceList& list) : FEngine(engine), FList(list) {}
+    // `series` takes the camera series' settings and must outlive the runner; none: the engine's
+    // camera-series object.
+    TApplyRunner(TDiscoveryEngine& engine, TDeviceList& list, IT352Series* series = nullptr);
 
     // `account` is the dialog's answer, none when it was cancelled or none was asked.
     TApplyResult Send(const TApplyPlan& plan, const TDevInfo& found, const TDevInfo& edited,
@@ -30,6 +33,7 @@ private:
 
     TDiscoveryEngine& FEngine;
     TDeviceList& FList;
+    IT352Series& FSeries;
 };
 
 } // namespace ipcam

@@ -2,7 +2,8 @@
 
 #include "discovery/qt/broadcast.h"
 #include "discovery/qt/find_hisi.h"
-#include "discovery/qt/series_search.h"
+#include "cgi/qt/series_link.h"
+#include "cgi/qt/t352_series.h"
 #include "discovery/qt/udp_endpoint.h"
 #include "util/qt/guid.h"
 
@@ -32,8 +33,8 @@ QByteArray ToBytes(const TBytes& bytes)
 
 } // namespace
 
-TDiscoveryEngine::TDiscoveryEngine(TDeviceList& list, TEngineSettings settings, QObject* parent)
-    : QObject(parent), FList(list), FSettings(std::move(settings))
+TDiscoveryEngine::TDiscoveryEngine(TDeviceList& list, TEngineSettings settings, QObject* parent, IT352Series* series)
+    : QObject(parent), FList(list), FSettings(std::move(settings)), FSeries(series ? series : &SeriesClient())
 {
     FTimer.setInterval(FSettings.TickMs);
     connect(&FTimer, &QTimer::timeout, this, &TDiscoveryEngine::Timer1Timer);
@@ -211,24 +212,22 @@ bool TDiscoveryEngine::SendMulticast(const TBytes& bytes, quint16 port, const QS
 bool TDiscoveryEngine::RunSeriesSearch(const TPlanStep& step)
 {
     // The previous cycle's search still holds the port: this cycle skips the family.
-    if (FSeries && FSeries->IsRunning())
+    if (FSeries->Searching(this))
         return false;
-    auto* search = new TSeriesSearch(
-        FSettings.SeriesWaitMs, FSettings.SeriesWaits,
-        [this](const QNetworkDatagram& datagram, QUdpSocket& socket) {
-            HandleDatagram(datagram, socket, TReceiver::SeriesSearch, QStringLiteral("SeriesSearch ") +
-                               socket.localAddress().toString() + ":" + QString::number(socket.localPort()));
-        },
-        this);
-    connect(search, &TSeriesSearch::Finished, search, &QObject::deleteLater);
-    const bool started = search->Start(FSettings.BindAddress, step.LocalPort,
-                                       [&](QUdpSocket& socket) { return SendBroadcast(socket, step.Bytes, step.Port); });
-    if (!started) {
-        delete search;
-        return false;
-    }
-    FSeries = search;
-    return true;
+    TSeriesLink link = SeriesLinkOf(FSettings.BindAddress, BroadcastRoute());
+    link.SearchLocalPort = step.LocalPort;
+    link.SeriesPort = FSettings.Ports.Series;
+    link.WaitMs = FSettings.SeriesWaitMs;
+    link.SearchWaits = FSettings.SeriesWaits;
+    const auto handler = [this](const TSeriesDatagram& d) {
+        if (FClosed)
+            return;
+        const QByteArray bytes(reinterpret_cast<const char*>(d.Bytes.data()), static_cast<qsizetype>(d.Bytes.size()));
+        HandleEvent({QString::fromStdString(d.Local), QString::fromStdString(d.Sender), d.SenderPort,
+                     QStringLiteral("SeriesSearch ") + QString::fromStdString(d.Socket), bytes},
+                    TReceiver::SeriesSearch, {});
+    };
+    return FSeries->Search(step.Port, handler, this, link) == 0;
 }
 
 void TDiscoveryEngine::SearchCycle(int cycle, bool withLibrary)
@@ -286,19 +285,31 @@ void TDiscoveryEngine::HandleDatagram(const QNetworkDatagram& datagram, QUdpSock
 {
     if (FClosed)
         return;
-    const QByteArray data = datagram.data();
     const QString sender = QHostAddress(datagram.senderAddress().toIPv4Address()).toString();
     const QString local = ArrivalAddress(datagram, FAdapters);
-    emit DatagramReceived({local, sender, static_cast<quint16>(datagram.senderPort()), endpointName, data});
+    HandleEvent({local, sender, static_cast<quint16>(datagram.senderPort()), endpointName, datagram.data()}, receiver,
+                [&](const TBytes& answer) {
+                    socket.writeDatagram(ToBytes(answer), datagram.senderAddress(),
+                                         static_cast<quint16>(datagram.senderPort()));
+                });
+}
 
-    const std::string senderText = sender.toStdString();
-    const std::string localText = local.toStdString();
+void TDiscoveryEngine::HandleEvent(const TDatagramEvent& event, TReceiver receiver,
+                                   const std::function<void(const TBytes&)>& answer)
+{
+    if (FClosed)
+        return;
+    emit DatagramReceived(event);
+
+    const QByteArray& data = event.Bytes;
+    const std::string senderText = event.Sender.toStdString();
+    const std::string localText = event.Local.toStdString();
     const TReceiveResult result =
         ReceiveDatagram(FList, receiver, std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
                                                    static_cast<std::size_t>(data.size())),
                         senderText, localText);
-    if (!result.Answer.empty())
-        socket.writeDatagram(ToBytes(result.Answer), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()));
+    if (!result.Answer.empty() && answer)
+        answer(result.Answer);
     if (!result.FollowUp.empty()) {
         if (QUdpSocket* server5 = BoundSocket(TEndpoint::IdUDPServer5))
             SendBroadcast(*server5, result.FollowUp, FSettings.Ports.Bin6801);
@@ -319,8 +330,7 @@ void TDiscoveryEngine::Shutdown()
     FMcastServer.close();
     FMulticastReady = false;
     FLibrary.reset(); // stops the library's search; a record waiting in the hand-over is dropped
-    if (FSeries)
-        FSeries->Stop();
+    FSeries->StopSearch(this);
     FList.ClearDeviceList();
 }
 

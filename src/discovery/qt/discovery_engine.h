@@ -4,6 +4,7 @@
 // core's search plan and hands every datagram to the core's receive rule, on the thread that
 // owns it, one datagram at a time.
 
+#include "cgi/t352_series.h"
 #include "discovery/device_list.h"
 #include "discovery/qt/broadcast.h"
 #include "discovery/qt/engine_settings.h"
@@ -12,19 +13,18 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace ipcam {
 
 class TFind_Hisi;
-class TSeriesSearch;
 
 // One received datagram, as a recording keeps it.
 struct TDatagramEvent {
@@ -53,7 +53,10 @@ struct TListenerPort {
 class TDiscoveryEngine final : public QObject {
     Q_OBJECT
 public:
-    explicit TDiscoveryEngine(TDeviceList& list, TEngineSettings settings = {}, QObject* parent = nullptr);
+    // `series` runs the camera-series search and must outlive the engine; none: the program's one
+    // camera-series object.
+    explicit TDiscoveryEngine(TDeviceList& list, TEngineSettings settings = {}, QObject* parent = nullptr,
+                              IT352Series* series = nullptr);
     ~TDiscoveryEngine() override;
 
     // Binds the listeners and sets up multicast; false when the multicast set-up failed. The
@@ -87,6 +90,7 @@ public:
     // Bound ports, receive buffers, adapters and the library: for a support log.
     QStringList Diagnostics() const;
     const TEngineSettings& Settings() const { return FSettings; }
+    IT352Series& Series() const { return *FSeries; }
 
     // The socket of an endpoint (IdUDPServer1 to IdUDPServer6), bound when it was not yet.
     QUdpSocket* BoundSocket(TEndpoint endpoint);
@@ -111,6 +115,8 @@ private:
     void ReadPending(QUdpSocket* socket, TReceiver receiver, int endpointIndex);
     void HandleDatagram(const QNetworkDatagram& datagram, QUdpSocket& socket, TReceiver receiver,
                         const QString& endpointName);
+    // One datagram through the receive rule; `answer` sends what the rule answers to the sender.
+    void HandleEvent(const TDatagramEvent& event, TReceiver receiver, const std::function<void(const TBytes&)>& answer);
     bool RunSeriesSearch(const TPlanStep& step);
     QString EndpointName(int endpointIndex, const QUdpSocket& socket) const;
     QList<TSearchAdapter> AdaptersVia(const QString& viaAdapter) const;
@@ -131,7 +137,7 @@ private:
     int FMcastReceiveBuffer = 0;
     QList<TSearchAdapter> FAdapters;
     std::unique_ptr<TFind_Hisi> FLibrary;
-    QPointer<TSeriesSearch> FSeries;
+    IT352Series* FSeries;
 };
 
 } // namespace ipcam
