@@ -24,8 +24,9 @@
 // out and the camera's answer is awaited (it comes when the camera has stored the firmware). The
 // TCP route reports its own phases, Control, Transfer and Restart (see UpgradeBySocket).
 //
-// Cancel: the running upload or connection is closed at once, every pause ends, and the route
-// ends with a failure whose Cancelled is set. Nothing is sent once a cancel has come.
+// Cancel: within a few tens of milliseconds the running upload or connection is closed and every
+// pause ends; the route ends with a failure whose Cancelled is set. Nothing is sent once a cancel
+// has come.
 
 #include "cgi/t352_series.h"
 #include "upgrade/qt/cancel_token.h"
@@ -85,8 +86,7 @@ class TUpgradeTask final : public QObject {
     Q_OBJECT
 public:
     explicit TUpgradeTask(TUpgradeRequest request, TUpgradeSettings settings = {}, QObject* parent = nullptr);
-    // Cancels a running upgrade and waits for its thread (at once for an HTTP route, within a
-    // few tens of milliseconds for the TCP route).
+    // Cancels a running upgrade and waits for its thread (a few tens of milliseconds).
     ~TUpgradeTask() override;
 
     // Starts the upgrade; one per task.
