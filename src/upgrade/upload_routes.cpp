@@ -125,6 +125,15 @@ TUpgradeProgress HttpUploadProgress(std::int64_t sent, std::int64_t total)
     return TUpgradeProgress{phase, clampedSent, clampedTotal};
 }
 
+std::string_view HttpFailureKey(int status)
+{
+    if (status <= 0)
+        return "IDS_UPGLINKFAILED";
+    if (status == 401 || status == 403)
+        return "IDS_ERRACCESS";
+    return "IDS_UPGHTTPSTATUS";
+}
+
 std::string MaskedAddress(std::string_view address)
 {
     const std::size_t query = address.find('?');

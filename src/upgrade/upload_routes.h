@@ -89,6 +89,10 @@ THttpUploadPlan CgiBinUpload(std::string_view base, FirmwareKind kind, std::stri
 // waiting for the camera's answer.
 TUpgradeProgress HttpUploadProgress(std::int64_t sent, std::int64_t total);
 
+// Why an HTTP upload failed, as a message key beyond "Upgrade failed!", from the status of the
+// camera's answer (0: no answer came). IDS_UPGHTTPSTATUS takes the status as its %1.
+std::string_view HttpFailureKey(int status);
+
 // An address to show: the value of every "pwd=" and "loginpas=" in the query as "***".
 std::string MaskedAddress(std::string_view address);
 

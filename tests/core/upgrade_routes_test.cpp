@@ -128,6 +128,15 @@ TEST(UpgradeRoutes, HttpProgressWaitsForTheAnswerOnceTheBodyIsOut)
     EXPECT_EQ(PhaseKey(UpgradePhase::Answer), "IDS_UPGPHASEANSWER");
 }
 
+TEST(UpgradeRoutes, HttpFailuresNameTheirReason)
+{
+    EXPECT_EQ(HttpFailureKey(0), "IDS_UPGLINKFAILED"); // no answer
+    EXPECT_EQ(HttpFailureKey(401), "IDS_ERRACCESS");
+    EXPECT_EQ(HttpFailureKey(403), "IDS_ERRACCESS");
+    EXPECT_EQ(HttpFailureKey(404), "IDS_UPGHTTPSTATUS");
+    EXPECT_EQ(HttpFailureKey(500), "IDS_UPGHTTPSTATUS");
+}
+
 TEST(UpgradeRoutes, PercentEncodingKeepsOnlyTheUnreservedCharacters)
 {
     EXPECT_EQ(PercentEncode("AZaz09-._~"), "AZaz09-._~");

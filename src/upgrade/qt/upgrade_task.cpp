@@ -86,10 +86,8 @@ TUpgradeResult Post(UpgradeRoute route, const THttpUploadPlan& plan, const TUpgr
     case UploadOutcome::Cancelled: break;
     case UploadOutcome::FileUnreadable: result.DetailKey = "IDS_ERRFILE"; break;
     case UploadOutcome::BadAddress: result.DetailKey = "IDS_CANTCONNECT"; break;
-    case UploadOutcome::NoConnection: result.DetailKey = "IDS_UPGLINKFAILED"; break;
-    case UploadOutcome::HttpError:
-        result.DetailKey = answer.Status == 401 || answer.Status == 403 ? "IDS_ERRACCESS" : "IDS_UPGHTTPSTATUS";
-        break;
+    case UploadOutcome::NoConnection: result.DetailKey = std::string(HttpFailureKey(0)); break; // or cut off
+    case UploadOutcome::HttpError: result.DetailKey = std::string(HttpFailureKey(answer.Status)); break;
     }
     return result;
 }
