@@ -9,7 +9,7 @@
 #include "ui/lang/qt/lang_runtime.h"
 #include "ui/lang/qt/option_file.h"
 #include "upgrade/qt/package_file.h"
-#include "upgrade/qt/upgrade_by_socket.h"
+#include "upgrade/qt/upgrade_task.h"
 #include "upgrade/upload_routes.h"
 #include "util/text.h"
 
@@ -57,11 +57,13 @@ QString Bytes(double bytes)
     return QString::number(static_cast<qint64>(bytes)) + QStringLiteral(" B");
 }
 
-// The progress on standard error: a bar redrawn in place on a terminal, one line per phase
-// otherwise.
+// The progress on standard error: a bar redrawn in place on a terminal (phase, percent, rate and
+// time left while sending), one line per phase otherwise.
 class TProgressView {
 public:
-    explicit TProgressView(bool terminal) : FTerminal(terminal) {}
+    // `rateFrom`: the bytes reported before sending begins (the TCP route's package header), which
+    // the rate does not count.
+    TProgressView(bool terminal, std::uint64_t rateFrom) : FTerminal(terminal), FRateFrom(rateFrom) {}
 
     void Show(const TUpgradeProgress& p)
     {
@@ -72,15 +74,15 @@ public:
                 std::fprintf(stderr, "%s...\n", qPrintable(Key(PhaseKey(p.Phase))));
             return;
         }
-        // The rate counts from the first message the device took, after the pause and the connection.
-        if (p.Phase == UpgradePhase::Transfer && !FTransferClock.isValid() && p.Sent > kPackageHeaderSize) {
+        // The rate counts from the first bytes the device took, after the pauses and the connection.
+        if (p.Phase == UpgradePhase::Transfer && !FTransferClock.isValid() && p.Sent > FRateFrom) {
             FTransferClock.start();
             FTransferBase = p.Sent;
         }
         int percent = 0;
         if (p.Phase == UpgradePhase::Transfer)
             percent = ProgressFigures(p.Sent, p.Total, 0).Percent;
-        else if (p.Phase == UpgradePhase::Restart)
+        else if (p.Phase == UpgradePhase::Restart || p.Phase == UpgradePhase::Answer)
             percent = 100;
         constexpr int kWidth = 24;
         const int filled = percent * kWidth / 100;
@@ -108,30 +110,48 @@ public:
 
 private:
     bool FTerminal;
+    std::uint64_t FRateFrom;
     bool FDrawn = false;
     std::optional<UpgradePhase> FPhase;
     QElapsedTimer FTransferClock;
     std::uint64_t FTransferBase = 0;
 };
 
-int RunSocketUpgrade(const TSocketUpgradeRequest& request)
+// Runs the family's route off the main thread, shows its progress and reports how it ended.
+int RunRoute(const TUpgradeRequest& request)
 {
-    TSocketUpgradeTask task(request, Timings());
-    TProgressView view(IsTerminal(stderr));
+    TUpgradeSettings settings;
+    settings.Timings = Timings();
+    TUpgradeTask task(request, settings);
+    const bool socketRoute = RouteFor(request.Family) == UpgradeRoute::Socket;
+    TProgressView view(IsTerminal(stderr), socketRoute ? kPackageHeaderSize : 0);
     QEventLoop loop;
-    QObject::connect(&task, &TSocketUpgradeTask::Progress, &loop, [&view](const TUpgradeProgress& p) { view.Show(p); });
-    QObject::connect(&task, &TSocketUpgradeTask::Finished, &loop, &QEventLoop::quit);
+    QObject::connect(&task, &TUpgradeTask::Progress, &loop, [&view](const TUpgradeProgress& p) { view.Show(p); });
+    QObject::connect(&task, &TUpgradeTask::Finished, &loop, &QEventLoop::quit);
     OnInterrupt(&loop, [&task] { task.Cancel(); }); // Ctrl+C closes the connection cleanly and fails
     task.Start();
     loop.exec();
     view.End();
-    const TSocketUpgradeResult& result = task.Result();
-    if (result.Ok) {
+    const TUpgradeResult& result = task.Result();
+    switch (result.Outcome) {
+    case UpgradeOutcome::Success:
         std::fprintf(stderr, "%s\n", qPrintable(Key("IDS_UPGRADESUCC")));
         return kExitDone;
+    case UpgradeOutcome::UnusableFile: // the file changed after it was checked
+        Error(Key("IDS_ERRFILE"));
+        return kExitFailed;
+    case UpgradeOutcome::Nothing: // the package went away after it was checked
+        Error(Key("IDS_CLI_CANNOTREAD").arg(request.FilePath));
+        return kExitFailed;
+    case UpgradeOutcome::Failure: break;
     }
-    const std::string_view detail = FailureDetailKey(result);
-    Error(Key("IDS_UPGRADEFAIL") + (detail.empty() ? QString() : QLatin1Char(' ') + Key(detail)));
+    QString detail;
+    if (!result.DetailKey.empty()) {
+        detail = QLatin1Char(' ') + Key(result.DetailKey);
+        if (result.DetailKey == "IDS_UPGHTTPSTATUS")
+            detail = detail.arg(result.HttpStatus);
+    }
+    Error(Key("IDS_UPGRADEFAIL") + detail);
     return kExitFailed;
 }
 
@@ -214,9 +234,10 @@ int RunUpgrade(const QStringList& arguments)
         + QByteArray::number(device.HttpPort) + "\n";
     summary += "route: " + QByteArray(RouteName(route).data()) + "\n";
 
+    const TUpgradeRequest request{device.DevType, kind, path, address, device.HttpPort, account, secret};
     if (route == UpgradeRoute::Socket) {
         if (!parser.isSet(dryRun)) // the transfer checks the whole package before the device hears anything
-            return RunSocketUpgrade(TSocketUpgradeRequest{path, address, device.HttpPort, account, secret});
+            return RunRoute(request);
         if (!package || !package->Ok()) {
             Error(Key(package ? PackageFaultKey(package->Fault) : std::string_view("IDS_ERRFILE")));
             return kExitFailed;
@@ -257,9 +278,7 @@ int RunUpgrade(const QStringList& arguments)
         std::fprintf(stderr, "%s\n", qPrintable(Key("IDS_CLI_DRYRUN")));
         return kExitDone;
     }
-    // The HTTP upload comes with the HTTP client; until then nothing is sent.
-    Error(Key("IDS_CLI_HTTPUPGRADELATER"));
-    return kExitFailed;
+    return RunRoute(request);
 }
 
 } // namespace ipcam

@@ -75,6 +75,7 @@ std::string_view PhaseKey(UpgradePhase phase)
     case UpgradePhase::Control: return "IDS_UPGPHASECONTROL";
     case UpgradePhase::Transfer: return "IDS_UPGPHASETRANSFER";
     case UpgradePhase::Restart: return "IDS_UPGPHASERESTART";
+    case UpgradePhase::Answer: return "IDS_UPGPHASEANSWER";
     }
     return {};
 }

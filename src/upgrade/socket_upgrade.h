@@ -14,7 +14,10 @@
 
 namespace ipcam {
 
-enum class UpgradePhase : std::int32_t { Control = 0, Transfer = 1, Restart = 2 };
+// The phases of an upgrade, as progress displays name them. The TCP route has the first three;
+// an HTTP upload prepares (the file check, the camera-series status page), sends the file and then
+// waits for the camera's answer, which comes once the camera has stored the firmware.
+enum class UpgradePhase : std::int32_t { Control = 0, Transfer = 1, Restart = 2, Answer = 3 };
 
 // The waits of the transfer, in milliseconds. The defaults are the device's; tests shorten them.
 struct TTransferTimings {
@@ -46,8 +49,9 @@ enum class ControlStep : std::int32_t {
 // The message key of a control step's failure.
 std::string_view ControlReasonKey(ControlStep step);
 
-// Where the transfer is: the phase, and the bytes of the package sent of its size (the transfer
-// phase counts up; the other phases report what was sent so far).
+// Where the upgrade is: the phase, and the bytes sent of the total (the TCP route counts the
+// package, an HTTP route its request body; the sending phase counts up, the others report what
+// was sent so far).
 struct TUpgradeProgress {
     UpgradePhase Phase = UpgradePhase::Control;
     std::uint64_t Sent = 0;

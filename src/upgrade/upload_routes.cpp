@@ -96,6 +96,44 @@ std::string_view SeriesUploadPage(FirmwareKind kind)
     return kind == FirmwareKind::System ? "/upgrade_firmware.cgi" : "/upgrade_htmls.cgi";
 }
 
+THttpUploadPlan DirectUpload(std::string_view base, FirmwareKind kind, std::string_view user, std::string_view password)
+{
+    THttpUploadPlan plan;
+    plan.Url = DirectTarget(base, kind, user, password);
+    plan.ContentType = "application/octet-stream";
+    plan.Headers = {{"Accept", std::string(kDirectAccept)}};
+    return plan;
+}
+
+THttpUploadPlan CgiBinUpload(std::string_view base, FirmwareKind kind, std::string_view user, std::string_view password)
+{
+    THttpUploadPlan plan;
+    plan.Url = CgiBinTarget(base, kind);
+    plan.ContentType = "application/x-zip-compressed";
+    plan.Headers = {{"Accept", std::string(kCameraUploadAccept)},
+                    {"Accept-Encoding", std::string(kCameraUploadAcceptEncoding)}};
+    plan.User = std::string(user);
+    plan.Password = std::string(password);
+    return plan;
+}
+
+TUpgradeProgress HttpUploadProgress(std::int64_t sent, std::int64_t total)
+{
+    const auto clampedTotal = static_cast<std::uint64_t>(std::max<std::int64_t>(total, 0));
+    const auto clampedSent = std::min(static_cast<std::uint64_t>(std::max<std::int64_t>(sent, 0)), clampedTotal);
+    const UpgradePhase phase = total > 0 && clampedSent == clampedTotal ? UpgradePhase::Answer : UpgradePhase::Transfer;
+    return TUpgradeProgress{phase, clampedSent, clampedTotal};
+}
+
+std::string_view HttpFailureKey(int status)
+{
+    if (status <= 0)
+        return "IDS_UPGLINKFAILED";
+    if (status == 401 || status == 403)
+        return "IDS_ERRACCESS";
+    return "IDS_UPGHTTPSTATUS";
+}
+
 std::string MaskedAddress(std::string_view address)
 {
     const std::size_t query = address.find('?');

@@ -4,6 +4,7 @@
 // messages that tell the user how an upgrade ended.
 
 #include "discovery/dev_info.h"
+#include "upgrade/socket_upgrade.h"
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ipcam {
 
@@ -55,6 +58,41 @@ std::string DirectTarget(std::string_view base, FirmwareKind kind, std::string_v
 std::string CgiBinTarget(std::string_view base, FirmwareKind kind);
 // The camera-series page an upload posts to (the client adds the host and the account).
 std::string_view SeriesUploadPage(FirmwareKind kind);
+// An HTTP upload as a route sends it: one multipart/form-data POST whose part "file" carries the
+// firmware file.
+struct THttpUploadPlan {
+    std::string Url;         // complete, its query values percent-encoded
+    std::string FieldName = "file";
+    std::string ContentType; // of the part
+    std::vector<std::pair<std::string, std::string>> Headers; // added to the request as they are
+    // HTTP credentials, sent as Basic; both empty: none, and a server's challenge goes unanswered.
+    std::string User;
+    std::string Password;
+
+    bool operator==(const THttpUploadPlan&) const = default;
+};
+
+// The Accept header of the direct route's client, and the one the cgi-bin route and the
+// camera-series client send, with its Accept-Encoding.
+inline constexpr std::string_view kDirectAccept = "text/html, */*";
+inline constexpr std::string_view kCameraUploadAccept =
+    "image/gif, image/jpeg, image/pjpeg, image/pjpeg, application/x-shockwave-flash, */*";
+inline constexpr std::string_view kCameraUploadAcceptEncoding = "gzip,deflate";
+
+// The direct route (MO_I): the account only in the query, the part as application/octet-stream.
+THttpUploadPlan DirectUpload(std::string_view base, FirmwareKind kind, std::string_view user, std::string_view password);
+// The cgi-bin route (6801): the account as HTTP credentials, the part as
+// application/x-zip-compressed, the camera client's Accept and Accept-Encoding.
+THttpUploadPlan CgiBinUpload(std::string_view base, FirmwareKind kind, std::string_view user, std::string_view password);
+
+// The phase and figures of an HTTP upload's progress: sending until the whole body is out, then
+// waiting for the camera's answer.
+TUpgradeProgress HttpUploadProgress(std::int64_t sent, std::int64_t total);
+
+// Why an HTTP upload failed, as a message key beyond "Upgrade failed!", from the status of the
+// camera's answer (0: no answer came). IDS_UPGHTTPSTATUS takes the status as its %1.
+std::string_view HttpFailureKey(int status);
+
 // An address to show: the value of every "pwd=" and "loginpas=" in the query as "***".
 std::string MaskedAddress(std::string_view address);
 

@@ -90,6 +90,53 @@ TEST(UpgradeRoutes, UploadAddresses)
     EXPECT_EQ(SeriesUploadPage(FirmwareKind::WebUI), "/upgrade_htmls.cgi");
 }
 
+TEST(UpgradeRoutes, UploadPlansCarryTheAccountWhereTheRouteDoes)
+{
+    const std::string base = "http://10.0.0.5:8080";
+    // Direct: the account in the query only; no HTTP credentials, so a challenge goes unanswered.
+    const THttpUploadPlan direct = DirectUpload(base, FirmwareKind::WebUI, "ad min", "p&w");
+    EXPECT_EQ(direct, (THttpUploadPlan{"http://10.0.0.5:8080/upgrade_htmls.cgi?user=ad%20min&pwd=p%26w&next_url=reboot.htm",
+                                       "file", "application/octet-stream", {{"Accept", "text/html, */*"}}, "", ""}));
+    // cgi-bin: the account as HTTP credentials, nothing of it in the address.
+    const THttpUploadPlan cgiBin = CgiBinUpload(base, FirmwareKind::System, "ad min", "p&w");
+    EXPECT_EQ(cgiBin,
+              (THttpUploadPlan{"http://10.0.0.5:8080/cgi-bin/upgrade_firmware.cgi?next_url=reboot.htm", "file",
+                               "application/x-zip-compressed",
+                               {{"Accept", "image/gif, image/jpeg, image/pjpeg, image/pjpeg, application/x-shockwave-flash, */*"},
+                                {"Accept-Encoding", "gzip,deflate"}},
+                               "ad min", "p&w"}));
+}
+
+TEST(UpgradeRoutes, HttpProgressWaitsForTheAnswerOnceTheBodyIsOut)
+{
+    struct Case {
+        std::int64_t sent, total;
+        TUpgradeProgress expected;
+    };
+    const Case cases[] = {
+        {0, 1000, {UpgradePhase::Transfer, 0, 1000}},
+        {999, 1000, {UpgradePhase::Transfer, 999, 1000}},
+        {1000, 1000, {UpgradePhase::Answer, 1000, 1000}},
+        {1200, 1000, {UpgradePhase::Answer, 1000, 1000}}, // never more than the whole
+        {0, 0, {UpgradePhase::Transfer, 0, 0}},           // no size known yet
+        {-1, -1, {UpgradePhase::Transfer, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sent) + " of " + std::to_string(c.total));
+        EXPECT_EQ(HttpUploadProgress(c.sent, c.total), c.expected);
+    }
+    EXPECT_EQ(PhaseKey(UpgradePhase::Answer), "IDS_UPGPHASEANSWER");
+}
+
+TEST(UpgradeRoutes, HttpFailuresNameTheirReason)
+{
+    EXPECT_EQ(HttpFailureKey(0), "IDS_UPGLINKFAILED"); // no answer
+    EXPECT_EQ(HttpFailureKey(401), "IDS_ERRACCESS");
+    EXPECT_EQ(HttpFailureKey(403), "IDS_ERRACCESS");
+    EXPECT_EQ(HttpFailureKey(404), "IDS_UPGHTTPSTATUS");
+    EXPECT_EQ(HttpFailureKey(500), "IDS_UPGHTTPSTATUS");
+}
+
 TEST(UpgradeRoutes, PercentEncodingKeepsOnlyTheUnreservedCharacters)
 {
     EXPECT_EQ(PercentEncode("AZaz09-._~"), "AZaz09-._~");

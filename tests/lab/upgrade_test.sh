@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # ipcamfinder-cli upgrade finds each upgradable family's device by broadcast and, with --dry-run,
 # checks the file and names the route and the address without connecting anywhere; a family
-# without a route is a usage error; an unusable file fails. A CTP device (the test tree's TCP
-# peer beside the simulated one) takes a whole package with the device's pauses shortened, and
-# Ctrl+C during the transfer cancels it cleanly.
+# without a route is a usage error; an unusable file fails. The HTTP routes upload for real to
+# the devices' pages (the test tree's HTTP peer at each simulated device's address and HTTP
+# port): MO_I with the account in the query, 6801 with HTTP credentials, uiv2 through the
+# camera-series client to port 8600 after its status page; a camera's error status fails, and
+# Ctrl+C while the camera is silent cancels. A CTP device (the test tree's TCP peer beside the
+# simulated one) takes a whole package with the device's pauses shortened, and Ctrl+C during the
+# transfer cancels it cleanly.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lab.sh"
 devsim=${IPCAM_DEVSIM:?IPCAM_DEVSIM names the simulator}
 cli=${IPCAM_CLI:?IPCAM_CLI names the command-line tool}
 peer=${IPCAM_CTP_PEER:?IPCAM_CTP_PEER names the CTP peer}
+httppeer=${IPCAM_HTTP_PEER:?IPCAM_HTTP_PEER names the test HTTP peer}
 
 lab_require
 lab_single
@@ -34,8 +39,8 @@ lab_start_devsim "$devsim" "$work/devices.json" "$work/devsim.log" --seconds 280
 python3 - "$work" <<'PY'
 import struct, sys
 work = sys.argv[1]
-open(work + "/system.bin", "wb").write(b"BNEG" + bytes(range(200)))
-open(work + "/web.bin", "wb").write(bytes([0xBD, 0x9A, 0x0C, 0x44]) + b"html" * 50)
+open(work + "/system.bin", "wb").write(b"BNEG" + bytes((i * 7 + i // 256) & 0xFF for i in range(40000)))
+open(work + "/web.bin", "wb").write(bytes([0xBD, 0x9A, 0x0C, 0x44]) + b"html\r\n--" * 3000)
 def entry(tag, size): return tag + bytes(16) + struct.pack("<I", size)
 def file(name, data): return entry(b"FILE", 0) + struct.pack("<i", len(name)) + name + struct.pack("<i", len(data)) + data
 def command(text): return entry(b"CMD ", len(text)) + text
@@ -110,9 +115,6 @@ upgrade 1 02C100000006 --file "$work/cut.pk2"
 expect_err "Upgrade failed! The firmware package is incomplete"
 upgrade 2 02C100000002 --file "$work/system.bin" --dry-run
 expect_err "Devices of this family cannot be upgraded."
-# Until the HTTP client comes, a real HTTP upload sends nothing and says so.
-upgrade 1 02C100000004 --file "$work/system.bin"
-expect_err "not available yet"
 upgrade 1 02C100000004 --file "$work/none.bin" --dry-run
 expect_err "Cannot read the file"
 echo "ok: dry runs name every family's route and address; unusable files and families are refused"
@@ -125,6 +127,89 @@ for log in catch80 catch8080 catch8600 catchctp; do
   grep -q '"roles":\[\]' "$work/$log.json" || lab_fail "$log saw a connection: $(cat "$work/$log.json")"
 done
 echo "ok: no upgrade traffic was sent"
+
+# The HTTP routes for real: the devices' pages at their addresses and HTTP ports. The uiv2
+# camera's status page names firmware that takes uploads on port 8600.
+cat >"$work/pages.json" <<'JSON'
+{
+  "answers": [
+    {"path": "/get_status.cgi", "body": "var sys_ver=\"48.2.0.125\";\r\n"},
+    {"target": "/cgi-bin/upgrade_firmware.cgi?next_url=reboot.htm", "status": 500, "body": "flash error"},
+    {"path": "/upgrade_htmls.cgi", "behaviour": "silent"}
+  ],
+  "fallback": {"body": "<html>reboot</html>"}
+}
+JSON
+lab_bg "$LAB_DEV" "$httppeer" --listen 10.77.1.4:80 --listen 10.77.1.9:80 --listen 10.77.1.5:8080 \
+  --listen 10.77.1.5:8600 --script "$work/pages.json" --log "$work/pages.log" --seconds 200 >"$work/pages.out"
+pages=$LAB_BG_PID
+for _ in $(seq 1 100); do grep -q 'http-peer ready' "$work/pages.out" && break; sleep 0.1; done
+grep -q 'http-peer ready' "$work/pages.out" || lab_fail "the HTTP peer did not start"
+
+# uploaded LISTEN TARGET FILE AUTHORIZATION PARTTYPE: the peer's last request at LISTEN was a POST
+# of FILE to TARGET as one part "file" of PARTTYPE, with that Authorization header ("" for none).
+uploaded() {
+  python3 - "$work/pages.log" "$@" <<'PY' || lab_fail "the upload to $1 is not what was expected: $(tail -n 3 "$work/pages.log")"
+import json, sys
+log, listen, target, path, authorization, part_type = sys.argv[1:7]
+posts = [r for r in map(json.loads, open(log)) if r["listen"] == listen and r["method"] == "POST"]
+assert posts, "no POST at " + listen
+r = posts[-1]
+assert r["target"] == target, r["target"]
+assert r["headers"].get("Authorization", "") == authorization, r["headers"]
+body = r["body"].encode("latin-1")
+content_type = r["headers"]["Content-Type"]
+boundary = content_type.split("boundary=")[1].strip('"').encode()
+parts = body.split(b"--" + boundary)
+assert parts[0] == b"" and parts[-1].startswith(b"--") and len(parts) == 3, "not one part"
+head, content = parts[1][2:].split(b"\r\n\r\n", 1)
+assert content.endswith(b"\r\n")
+assert content[:-2] == open(path, "rb").read(), "the part is not the file"
+head = head.decode("latin-1").lower()
+assert 'name="file"' in head, head
+assert "content-type: " + part_type in head, head
+PY
+}
+
+upgrade 0 02C100000004 --file "$work/system.bin" --password "s&cr et"
+expect_err "Preparing the camera..."
+expect_err "Sending the firmware..."
+expect_err "Waiting for the camera's answer..."
+expect_err "Upgrade success!"
+uploaded 10.77.1.4:80 "/upgrade_firmware.cgi?user=admin&pwd=s%26cr%20et&next_url=reboot.htm" "$work/system.bin" "" \
+  application/octet-stream
+echo "ok: MO_I: the firmware went to the device's page, the account only in the query"
+
+upgrade 0 02C100000009 --file "$work/web.bin" --web --user root --password pw
+uploaded 10.77.1.9:80 "/cgi-bin/upgrade_htmls.cgi?next_url=reboot.htm" "$work/web.bin" "Basic $(printf root:pw | base64)" \
+  application/x-zip-compressed
+upgrade 1 02C100000009 --file "$work/system.bin" --password pw
+expect_err "Upgrade failed! The camera answered with HTTP status 500."
+echo "ok: 6801: the firmware went under /cgi-bin/ with HTTP credentials; an error status fails"
+
+upgrade 0 02C100000005 --file "$work/system.bin" --password "p w"
+grep -qF '"listen":"10.77.1.5:8080","method":"GET","target":"/get_status.cgi?user=admin&pwd=p%20w"' "$work/pages.log" \
+  || lab_fail "uiv2: no status page read: $(cat "$work/pages.log")"
+uploaded 10.77.1.5:8600 "/upgrade_firmware.cgi?loginuse=admin&loginpas=p%20w" "$work/system.bin" \
+  "Basic $(printf 'admin:p w' | base64)" application/x-zip-compressed
+echo "ok: uiv2: the status page named later firmware, so the firmware went to port 8600"
+
+# Ctrl+C while the camera takes its time to answer: the upload stops and fails.
+lab_bg "$LAB_PC" "$cli" upgrade 02C100000004 --file "$work/web.bin" --web --lang en >"$work/hcancel.out" 2>"$work/hcancel.err"
+upgrading=$LAB_BG_PID
+for _ in $(seq 1 200); do grep -q "Waiting for the camera's answer" "$work/hcancel.err" && break; sleep 0.05; done
+grep -q "Waiting for the camera's answer" "$work/hcancel.err" || lab_fail "the upload did not get under way: $(cat "$work/hcancel.err")"
+start=$(date +%s%N)
+kill -INT "$upgrading"
+code=0
+wait "$upgrading" || code=$?
+took_ms=$((($(date +%s%N) - start) / 1000000))
+[ "$code" -eq 1 ] || lab_fail "cancelled HTTP upgrade exited $code: $(cat "$work/hcancel.err")"
+grep -qF "Upgrade failed! The upgrade was cancelled." "$work/hcancel.err" || lab_fail "no cancel message: $(cat "$work/hcancel.err")"
+[ "$took_ms" -lt 3000 ] || lab_fail "the cancel took $took_ms ms"
+echo "ok: Ctrl+C ended the HTTP upload in $took_ms ms"
+kill -TERM "$pages"
+wait "$pages" || true
 
 # The TCP route end to end: the device's pauses at 1 %, the connect and answer waits as they are.
 lab_bg "$LAB_DEV" "$peer" --bind 10.77.1.6 --port 8081 --continue-at 2 --log "$work/ctp.json" >"$work/ctp.out"
@@ -172,6 +257,11 @@ kill -TERM "$silent"
 wait "$silent" || true
 grep -q '"roles":\["control","transfer"\]' "$work/silent.json" || lab_fail "peer saw: $(cat "$work/silent.json")"
 echo "ok: Ctrl+C ended the upgrade in $took_ms ms"
+
+# Standard error carries the tool's own lines only, no warnings of the libraries below it.
+if grep -l 'QFSFileEngine\|QFile::\|QObject::' "$work"/*.err; then
+  lab_fail "a library warned on standard error"
+fi
 
 lab_stop_devsim
 lab_expect_no_mismatch "$work/devsim.log"

@@ -30,9 +30,9 @@ struct TPage {
     std::string Text;
 };
 
-TPage Read(const TGetRequest& request)
+TPage Read(const TGetRequest& request, const std::atomic<bool>* cancel = nullptr)
 {
-    const THttpText answer = HttpGet(request);
+    const THttpText answer = cancel ? HttpGet(request, cancel) : HttpGet(request);
     return {answer.Ok, answer.Text.toStdString()};
 }
 
@@ -266,7 +266,8 @@ bool TT352Series::Upgrade(bool webInterface, const std::string& base, const std:
         host = FDevice->IP;
     } else {
         // A status page that cannot be read leaves the version empty: the upload goes to `base`.
-        const TPage status = Read(UpgradeStatusRequest(base, user, password));
+        // A cancel during the read ends it, and the upload then sends nothing.
+        const TPage status = Read(UpgradeStatusRequest(base, user, password), watch.Cancel);
         if (status.Read && !status.Text.empty())
             version = StatusPageVersion(status.Text);
         host = BaseHost(base);

@@ -5,6 +5,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 namespace ipcam {
@@ -168,7 +169,10 @@ void HttpGetAsync(const TGetRequest& request, QObject* context, std::function<vo
 
 namespace {
 
-THttpText Wait(THttpGet& get)
+// How often a blocking request looks at its cancel flag.
+constexpr int kCancelPollMs = 50;
+
+THttpText Wait(THttpGet& get, const std::atomic<bool>* cancel = nullptr)
 {
     THttpText result;
     bool finished = false;
@@ -178,7 +182,17 @@ THttpText Wait(THttpGet& get)
         finished = true;
         loop.quit();
     });
+    QTimer poll;
+    if (cancel) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (cancel->load())
+                get.Abort();
+        });
+        poll.start(kCancelPollMs);
+    }
     get.Start();
+    if (cancel && cancel->load())
+        get.Abort();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
@@ -196,6 +210,12 @@ THttpText HttpGet(const TGetRequest& request)
 {
     THttpGet get(request);
     return Wait(get);
+}
+
+THttpText HttpGet(const TGetRequest& request, const std::atomic<bool>* cancel)
+{
+    THttpGet get(request);
+    return Wait(get, cancel);
 }
 
 } // namespace ipcam

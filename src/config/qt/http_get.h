@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -86,5 +87,7 @@ void HttpGetAsync(const TGetRequest& request, QObject* context, std::function<vo
 THttpText HttpGet(const QByteArray& url, int timeoutMs, const QByteArray& account = {},
                   const QByteArray& password = {});
 THttpText HttpGet(const TGetRequest& request);
+// The same, stopped (no answer) soon after `cancel` is set from any thread.
+THttpText HttpGet(const TGetRequest& request, const std::atomic<bool>* cancel);
 
 } // namespace ipcam

@@ -175,7 +175,6 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_UPGPHASETRANSFER", "Sending the firmware", ""},
     TPackKey{kMsg, "IDS_UPGPHASERESTART", "Waiting for the camera to restart", ""},
     TPackKey{kMsg, "IDS_CLI_NOUPGRADE", "Devices of this family cannot be upgraded.", ""},
-    TPackKey{kMsg, "IDS_CLI_HTTPUPGRADELATER", "Uploading firmware over HTTP is not available yet.", ""},
     TPackKey{kMsg, "IDS_CLI_DRYRUN", "Dry run: nothing was sent to the device.", ""},
     TPackKey{kMsg, "IDS_CLI_NOOUTERADDRESS", "The device has no outer access address to check (no DDNS account or server).", ""},
     TPackKey{kMsg, "IDS_CLI_NOTSERIES", "This command works with camera-series devices only.", ""},
@@ -184,6 +183,9 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_CLI_WIFITAKEN", "The camera took the Wi-Fi settings and restarts.", ""},
     TPackKey{kMsg, "IDS_CLI_WIFINORESTART", "The camera took the Wi-Fi settings, but its restart page did not answer.", ""},
     TPackKey{kMsg, "IDS_CLI_WIFINOTTAKEN", "The camera did not take the Wi-Fi settings.", ""},
+    // The HTTP upgrade routes.
+    TPackKey{kMsg, "IDS_UPGPHASEANSWER", "Waiting for the camera's answer", ""},
+    TPackKey{kMsg, "IDS_UPGHTTPSTATUS", "The camera answered with HTTP status %1.", ""},
 };
 
 } // namespace

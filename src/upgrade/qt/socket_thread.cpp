@@ -5,7 +5,6 @@
 #include "upgrade/transfer_messages.h"
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 
 #include <algorithm>
 
@@ -15,8 +14,9 @@ namespace {
 
 // The longest a wait blocks between two looks at the cancel token.
 constexpr int kSliceMs = 20;
-// How long a clean close may take to hand over what is still unsent.
-constexpr int kCloseWaitMs = 2000;
+// Answers still unread when a connection ends are read away (at most this many blocks), so that
+// the close reaches the device as an orderly end and not as a reset.
+constexpr int kDrainBlocks = 64;
 
 int Remaining(const QElapsedTimer& clock, int ms) { return static_cast<int>(std::max<qint64>(0, ms - clock.elapsed())); }
 
@@ -40,52 +40,60 @@ bool TSocketThread::CheckPackage(const QString& path)
 TransferResult TSocketThread::OpenSocket()
 {
     CloseSocket();
-    FSocket = std::make_unique<QTcpSocket>();
-    // Kept by the socket and applied when the connection is made; set again once connected.
-    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    return TransferResult::Ok;
+    FSocket = OpenStreamSocket();
+    FConnectStarted = false;
+    return FSocket == kNoSocket ? TransferResult::NoSocket : TransferResult::Ok;
 }
 
-bool TSocketThread::Connected() const { return FSocket && FSocket->state() == QAbstractSocket::ConnectedState; }
+bool TSocketThread::Connected() const { return FSocket != kNoSocket && FConnected; }
+
+void TSocketThread::Abort()
+{
+    CloseStreamSocket(FSocket);
+    FSocket = kNoSocket;
+    FConnected = false;
+}
 
 TransferResult TSocketThread::Connect()
 {
     const std::optional<std::array<std::uint8_t, 4>> bytes = TransferAddress(FAddress.toStdString());
     if (!bytes)
         return TransferResult::BadAddress;
-    if (!FSocket || FSocket->state() != QAbstractSocket::UnconnectedState)
-        OpenSocket();
+    if (FSocket == kNoSocket || FConnectStarted) {
+        if (const TransferResult opened = OpenSocket(); opened != TransferResult::Ok)
+            return opened;
+    }
     if (FPort < 1 || FPort > 65535)
         return TransferResult::ConnectFailed;
-    const quint32 ip = quint32{(*bytes)[0]} << 24 | quint32{(*bytes)[1]} << 16 | quint32{(*bytes)[2]} << 8 | (*bytes)[3];
-    FSocket->connectToHost(QHostAddress(ip), static_cast<quint16>(FPort));
-    if (FSocket->state() == QAbstractSocket::UnconnectedState) // failed at once
-        return FSocket->error() == QAbstractSocket::SocketResourceError ? TransferResult::NoSocket
-                                                                         : TransferResult::ConnectFailed;
+    FConnectStarted = true;
+    const ConnectStart start = StartConnect(FSocket, *bytes, static_cast<std::uint16_t>(FPort));
+    if (start == ConnectStart::Failed) { // failed at once
+        Abort();
+        return TransferResult::ConnectFailed;
+    }
     // The whole connect wait passes; a connection that has not completed by its end (refused
     // meanwhile, or still unanswered) is a failure like one that failed at once.
+    bool settled = start == ConnectStart::Connected;
     QElapsedTimer clock;
     clock.start();
     for (int left = FTimings.ConnectWaitMs; left > 0; left = Remaining(clock, FTimings.ConnectWaitMs)) {
-        if (FCancel.Cancelled()) {
-            FSocket->abort();
-            return TransferResult::Cancelled;
-        }
+        if (FCancel.Cancelled())
+            break;
         const int slice = std::min(left, kSliceMs);
-        if (FSocket->state() == QAbstractSocket::ConnectingState || FSocket->state() == QAbstractSocket::HostLookupState)
-            FSocket->waitForConnected(slice);
-        else
+        if (settled)
             FCancel.Pause(slice);
+        else
+            settled = WaitWritable(FSocket, slice) != SocketReady::TimedOut;
     }
     if (FCancel.Cancelled()) {
-        FSocket->abort();
+        Abort();
         return TransferResult::Cancelled;
     }
-    if (FSocket->state() != QAbstractSocket::ConnectedState) {
-        FSocket->abort();
+    if (!ConnectionEstablished(FSocket)) {
+        Abort();
         return TransferResult::ConnectFailed;
     }
-    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    FConnected = true;
     return TransferResult::Ok;
 }
 
@@ -105,20 +113,18 @@ TransferResult TSocketThread::LeaveMode()
 
 TransferResult TSocketThread::CloseSocket()
 {
-    if (!FSocket)
+    if (FSocket == kNoSocket)
         return TransferResult::Ok;
-    TransferResult result = TransferResult::Ok;
-    if (FSocket->state() == QAbstractSocket::ConnectedState) {
-        FSocket->disconnectFromHost(); // what is still unsent goes out first
-        if (FSocket->state() != QAbstractSocket::UnconnectedState && !FSocket->waitForDisconnected(kCloseWaitMs)) {
-            FSocket->abort();
-            result = TransferResult::SendFailed;
+    if (FConnected) {
+        ShutdownSending(FSocket); // the device reads the end after the last message
+        std::uint8_t unread[512];
+        for (int i = 0; i < kDrainBlocks && ReceiveSome(FSocket, unread).Status == IoStatus::Done; ++i) {
         }
-    } else {
-        FSocket->abort();
     }
-    FSocket.reset();
-    return result;
+    const bool closed = CloseStreamSocket(FSocket);
+    FSocket = kNoSocket;
+    FConnected = false;
+    return closed ? TransferResult::Ok : TransferResult::SendFailed;
 }
 
 bool TSocketThread::SetMessage(TBytes message)
@@ -134,76 +140,81 @@ TransferResult TSocketThread::SendBuffer()
 {
     if (!Connected())
         return TransferResult::SendFailed;
-    const auto size = static_cast<qint64>(FSendBuffer.size());
-    if (FSocket->write(reinterpret_cast<const char*>(FSendBuffer.data()), size) != size)
-        return TransferResult::SendFailed;
-    FSocket->flush(); // hands the message to the system now; the rest goes out while the answer is awaited
+    // One send takes a whole message while the device keeps up; when the system's buffer is full
+    // (the device reads nothing) the rest waits for room as long as an answer would be awaited.
+    std::span<const std::uint8_t> rest(FSendBuffer);
+    QElapsedTimer clock;
+    while (!rest.empty()) {
+        const TIoResult sent = SendSome(FSocket, rest);
+        if (sent.Status == IoStatus::Done) {
+            rest = rest.subspan(sent.Bytes);
+            continue;
+        }
+        if (sent.Status != IoStatus::WouldBlock)
+            return TransferResult::SendFailed;
+        if (!clock.isValid())
+            clock.start();
+        const int left = Remaining(clock, FTimings.AnswerWaitMs);
+        if (left <= 0)
+            return TransferResult::SendFailed;
+        if (FCancel.Cancelled())
+            return TransferResult::Cancelled;
+        if (WaitWritable(FSocket, std::min(left, kSliceMs)) == SocketReady::Failed)
+            return TransferResult::SendFailed;
+    }
     return TransferResult::Ok;
 }
 
-TBytes TSocketThread::ReceiveBlock()
+TIoResult TSocketThread::ReceiveBlock(TBytes& block)
 {
-    TBytes block(kReceiveBlockSize);
-    const qint64 n = FSocket->read(reinterpret_cast<char*>(block.data()), static_cast<qint64>(block.size()));
-    block.resize(static_cast<std::size_t>(std::max<qint64>(n, 0)));
-    return block;
+    block.resize(kReceiveBlockSize);
+    const TIoResult received = ReceiveSome(FSocket, block);
+    block.resize(received.Status == IoStatus::Done ? received.Bytes : 0);
+    return received;
 }
 
-TransferResult TSocketThread::ClosedOrFailed() const
-{
-    return FSocket && FSocket->error() == QAbstractSocket::RemoteHostClosedError ? TransferResult::Closed
-                                                                                 : TransferResult::ReceiveFailed;
-}
-
-TSocketThread::Readiness TSocketThread::WaitReadable(int ms)
+TSocketThread::Readiness TSocketThread::WaitForBytes(int ms)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (!FSocket)
+        if (!Connected())
             return Readiness::Failed;
-        if (FSocket->bytesAvailable() > 0)
-            return Readiness::Readable;
-        if (FSocket->state() != QAbstractSocket::ConnectedState)
-            return ClosedOrFailed() == TransferResult::Closed ? Readiness::Closed : Readiness::Failed;
         if (FCancel.Cancelled())
             return Readiness::Cancelled;
         const int left = Remaining(clock, ms);
-        if (left <= 0)
+        switch (WaitReadable(FSocket, std::min(left, kSliceMs))) {
+        case SocketReady::Ready: return Readiness::Readable;
+        case SocketReady::Failed: return Readiness::Failed;
+        case SocketReady::TimedOut: break;
+        }
+        if (Remaining(clock, ms) <= 0)
             return Readiness::TimedOut;
-        FSocket->waitForReadyRead(std::min(left, kSliceMs));
     }
-}
-
-bool TSocketThread::PumpFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    for (int left = ms; left > 0; left = Remaining(clock, ms)) {
-        if (FCancel.Cancelled())
-            return false;
-        const int slice = std::min(left, kSliceMs);
-        if (Connected())
-            FSocket->waitForReadyRead(slice);
-        else
-            FCancel.Pause(slice);
-    }
-    return !FCancel.Cancelled();
 }
 
 TAnswer TSocketThread::ReadAnswer()
 {
-    switch (WaitReadable(FTimings.AnswerWaitMs)) {
-    case Readiness::TimedOut: return {TransferResult::NoAnswer, {}};
-    case Readiness::Cancelled: return {TransferResult::Cancelled, {}};
-    case Readiness::Closed: return {TransferResult::Closed, {}};
-    case Readiness::Failed: return {TransferResult::ReceiveFailed, {}};
-    case Readiness::Readable: break;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        switch (WaitForBytes(Remaining(clock, FTimings.AnswerWaitMs))) {
+        case Readiness::TimedOut: return {TransferResult::NoAnswer, {}};
+        case Readiness::Cancelled: return {TransferResult::Cancelled, {}};
+        case Readiness::Failed: return {TransferResult::ReceiveFailed, {}};
+        case Readiness::Readable: break;
+        }
+        TBytes block;
+        switch (ReceiveBlock(block).Status) {
+        case IoStatus::Closed: return {TransferResult::Closed, {}};
+        case IoStatus::Failed: return {TransferResult::ReceiveFailed, {}};
+        case IoStatus::WouldBlock: continue; // nothing after all: wait on
+        case IoStatus::Done: break;
+        }
+        std::string text(block.begin(), block.end());
+        text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+        return {TransferResult::Ok, std::move(text)};
     }
-    const TBytes block = ReceiveBlock();
-    std::string text(block.begin(), block.end());
-    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-    return {TransferResult::Ok, std::move(text)};
 }
 
 TransferResult TSocketThread::SendRequest()
@@ -228,29 +239,37 @@ TAnswer TSocketThread::SendMessage()
 
 TAnswer TSocketThread::WaitReply()
 {
-    // The answer wait is the only time limit: once a block has come, "Continue" answers keep
-    // the sender waiting for as long as the device needs, or until a cancel.
-    switch (WaitReadable(FTimings.AnswerWaitMs)) {
-    case Readiness::TimedOut: return {TransferResult::NoAnswer, {}};
-    case Readiness::Cancelled: return {TransferResult::Cancelled, {}};
-    case Readiness::Closed: return {TransferResult::Closed, {}};
-    case Readiness::Failed: return {TransferResult::ReceiveFailed, {}};
-    case Readiness::Readable: break;
+    TBytes block;
+    // The answer is often there already (the next message was prepared while the device worked
+    // on this one): it is read without a wait.
+    TIoResult received = Connected() ? ReceiveBlock(block) : TIoResult{IoStatus::Failed, 0};
+    if (received.Status == IoStatus::WouldBlock) {
+        // The answer wait is the only time limit: once a block has come, "Continue" answers keep
+        // the sender waiting for as long as the device needs, or until a cancel.
+        switch (WaitForBytes(FTimings.AnswerWaitMs)) {
+        case Readiness::TimedOut: return {TransferResult::NoAnswer, {}};
+        case Readiness::Cancelled: return {TransferResult::Cancelled, {}};
+        case Readiness::Failed: return {TransferResult::ReceiveFailed, {}};
+        case Readiness::Readable: break;
+        }
+        received = ReceiveBlock(block);
     }
     for (;;) {
-        if (FSocket->bytesAvailable() == 0) {
-            if (!Connected())
-                return {ClosedOrFailed(), {}};
+        switch (received.Status) {
+        case IoStatus::Closed: return {TransferResult::Closed, {}};
+        case IoStatus::Failed: return {TransferResult::ReceiveFailed, {}};
+        case IoStatus::WouldBlock:
             // Nothing yet: look again after the receive pause.
-            if (!PumpFor(FTimings.ReceiveRetryMs))
+            if (!FCancel.Pause(FTimings.ReceiveRetryMs))
                 return {TransferResult::Cancelled, {}};
+            received = ReceiveBlock(block);
             continue;
+        case IoStatus::Done: break;
         }
-        const TBytes block = ReceiveBlock();
         TReply reply = ParseReplyBlock(block);
         switch (reply.Kind) {
         case ReplyKind::Ok: return {TransferResult::Ok, std::move(reply.Text)};
-        case ReplyKind::Continue: continue;
+        case ReplyKind::Continue: received = ReceiveBlock(block); continue;
         case ReplyKind::ContinueEnded:
         case ReplyKind::Refused: return {TransferResult::Refused, std::move(reply.Text)};
         case ReplyKind::NotReply: return {TransferResult::NotReply, {}};

@@ -4,16 +4,18 @@
 // "Continue" answer for as long as the device needs), so the transfer runs on a worker thread; a
 // cancel ends any wait within a few tens of milliseconds and the operation returns Cancelled.
 //
-// The socket has the Nagle algorithm turned off so that each message leaves at once. Each
-// message is built in the send buffer (at most 2,048 bytes); answers are taken in blocks of at
-// most 199 bytes, each block one answer (see ParseReplyBlock for blocks that hold several).
+// The socket is the system's own (transfer_socket.h), non-blocking, with the Nagle algorithm
+// turned off so that each message leaves at once: a message costs one send, one wait and one
+// receive. Each message is built in the send buffer (at most 2,048 bytes); answers are taken in
+// blocks of at most 199 bytes, each block one answer (see ParseReplyBlock for blocks that hold
+// several).
 
 #include "upgrade/pk2_package.h"
 #include "upgrade/socket_upgrade.h"
 #include "upgrade/transfer_result.h"
+#include "upgrade/qt/transfer_socket.h"
 
 #include <QString>
-#include <QTcpSocket>
 
 #include <functional>
 #include <memory>
@@ -45,14 +47,15 @@ public:
     // True when the file has at least 28 bytes that begin with "PK2" and a zero byte.
     static bool CheckPackage(const QString& path);
 
-    // Closes any socket held and makes a new one.
+    // Closes any socket held and makes a new one: Ok, or NoSocket.
     TransferResult OpenSocket();
     // Starts a connection, waits the connect wait, and succeeds only when the connection has
     // completed by then: BadAddress, ConnectFailed or Ok.
     TransferResult Connect();
     TransferResult Login(std::string_view user, std::string_view password);
     TransferResult LeaveMode();
-    // Closes the connection cleanly (what was sent goes out first).
+    // Closes the connection cleanly: the device reads its end after everything sent. Ok, or
+    // SendFailed when the system reports an error.
     TransferResult CloseSocket();
 
     // Puts a message into the send buffer; false (and the buffer left empty) when it is longer.
@@ -72,21 +75,22 @@ public:
     bool Connected() const;
 
 private:
-    enum class Readiness { Readable, Closed, Failed, TimedOut, Cancelled };
-    // Waits up to `ms` for bytes to read.
-    Readiness WaitReadable(int ms);
-    // Lets the socket take what arrives for `ms`, without returning early; false when cancelled.
-    bool PumpFor(int ms);
+    enum class Readiness { Readable, Failed, TimedOut, Cancelled };
+    // Waits up to `ms` until a receive would not block (bytes, the device's end, an error).
+    Readiness WaitForBytes(int ms);
     TransferResult SendBuffer();
     // At most 199 bytes of what has arrived.
-    TBytes ReceiveBlock();
-    TransferResult ClosedOrFailed() const;
+    TIoResult ReceiveBlock(TBytes& block);
+    // Closes the socket without the clean end, after a failed or cancelled connect.
+    void Abort();
 
     QString FAddress;
     int FPort = 0;
     TTransferTimings FTimings;
     const TCancelToken& FCancel;
-    std::unique_ptr<QTcpSocket> FSocket;
+    TSocketHandle FSocket = kNoSocket;
+    bool FConnectStarted = false; // a socket is connected once; another attempt takes a new one
+    bool FConnected = false;
     TransferResult FOpened = TransferResult::Ok;
     TBytes FSendBuffer;
 };

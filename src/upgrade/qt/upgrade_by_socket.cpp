@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include <memory>
+
 namespace ipcam {
 
 namespace {
@@ -182,6 +184,24 @@ TSocketUpgradeResult UpgradeBySocket(const TSocketUpgradeRequest& request, const
     return TUpgradeRun(request, timings, cancel, progress).Run();
 }
 
+TProgressHandler ThrottledProgress(TProgressHandler report, int intervalMs)
+{
+    struct TState {
+        QElapsedTimer SinceReport;
+        std::optional<UpgradePhase> LastPhase;
+    };
+    auto state = std::make_shared<TState>();
+    return [report = std::move(report), intervalMs, state](const TUpgradeProgress& p) {
+        const bool phaseChanged = state->LastPhase != p.Phase;
+        if (!phaseChanged && state->SinceReport.isValid() && state->SinceReport.elapsed() < intervalMs && p.Sent < p.Total)
+            return;
+        state->LastPhase = p.Phase;
+        state->SinceReport.restart();
+        if (report)
+            report(p);
+    };
+}
+
 TSocketUpgradeTask::TSocketUpgradeTask(TSocketUpgradeRequest request, TTransferTimings timings, QObject* parent)
     : QObject(parent), FRequest(std::move(request)), FTimings(timings)
 {
@@ -201,16 +221,11 @@ void TSocketUpgradeTask::Start()
     if (FThread)
         return; // one upgrade per task
     FThread.reset(QThread::create([this] {
-        QElapsedTimer sinceReport;
-        std::optional<UpgradePhase> lastPhase;
-        const TProgressHandler progress = [&](const TUpgradeProgress& p) {
-            const bool phaseChanged = lastPhase != p.Phase;
-            if (!phaseChanged && sinceReport.isValid() && sinceReport.elapsed() < kProgressIntervalMs && p.Sent < p.Total)
-                return;
-            lastPhase = p.Phase;
-            sinceReport.restart();
-            QMetaObject::invokeMethod(this, [this, p] { emit Progress(p); }, Qt::QueuedConnection);
-        };
+        const TProgressHandler progress = ThrottledProgress(
+            [this](const TUpgradeProgress& p) {
+                QMetaObject::invokeMethod(this, [this, p] { emit Progress(p); }, Qt::QueuedConnection);
+            },
+            kProgressIntervalMs);
         const TSocketUpgradeResult result = UpgradeBySocket(FRequest, FTimings, FCancel, progress);
         QMetaObject::invokeMethod(
             this,

@@ -32,6 +32,10 @@ struct TSocketUpgradeRequest {
 
 using TProgressHandler = std::function<void(const TUpgradeProgress&)>;
 
+// `report` called at each phase change, when everything is sent, and otherwise at most every
+// `intervalMs`: for handing progress from a worker thread to an event loop.
+TProgressHandler ThrottledProgress(TProgressHandler report, int intervalMs);
+
 // True when the device took the package and was reachable again afterwards. A failure in the
 // control phase carries the reason's message key; the package is checked whole, and the login
 // built, before the first connection.

@@ -37,9 +37,14 @@ std::atomic<int> GCallbacksReturned{0};
 
 QString DevicesPath() { return QString::fromLocal8Bit(qgetenv("IPCF_DVSNET_DEVICES")); }
 
+// Without IPCF_DVSNET_DEVICES the library knows no device (and opens no file: a QFile without a
+// name warns on the program's standard error).
 QJsonArray ReadDevices()
 {
-    QFile file(DevicesPath());
+    const QString path = DevicesPath();
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).array();
@@ -47,7 +52,10 @@ QJsonArray ReadDevices()
 
 void WriteDevices(const QJsonArray& devices)
 {
-    QFile file(DevicesPath());
+    const QString path = DevicesPath();
+    if (path.isEmpty())
+        return;
+    QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(QJsonDocument(devices).toJson());
 }
