@@ -1,6 +1,6 @@
 #include "cli/recording.h"
 
-#include "cli/device_output.h"
+#include "discovery/qt/device_export.h"
 #include "discovery/receive.h"
 #include "ui/lang/qt/lang_runtime.h"
 
@@ -62,7 +62,8 @@ void TRecorder::LibraryRecord(const TDevInfo& record)
 
 void TRecorder::Close() { FFile.close(); }
 
-TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop)
+TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop,
+                     TSightings* sightings)
 {
     TReplayResult result;
     QFile file(path);
@@ -82,19 +83,28 @@ TReplayResult Replay(const QString& path, TDeviceList& list, const std::function
             result.Error = GetText("IDS_CLI_BADRECORDING").arg(lineNumber).arg(path);
             return result;
         }
+        const double time = o.value(QLatin1String("time")).toDouble();
         if (o.contains(QLatin1String("tick"))) {
             list.AgeDevices();
+            if (sightings)
+                sightings->Tick(list, time);
             ++result.Ticks;
         } else if (o.contains(QLatin1String("library"))) {
             const QByteArray object = QJsonDocument(o.value(QLatin1String("library")).toObject()).toJson();
-            ReceiveLibraryRecord(list, DeviceFromJson(object));
+            const TDevInfo record = DeviceFromJson(object);
+            ReceiveLibraryRecord(list, record);
+            if (sightings)
+                sightings->Seen(record, time);
         } else if (o.contains(QLatin1String("hex"))) {
             const QByteArray bytes = QByteArray::fromHex(o.value(QLatin1String("hex")).toString().toLatin1());
-            ReceiveDatagram(list, ReceiverOf(o.value(QLatin1String("endpoint")).toString()),
-                            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                      static_cast<std::size_t>(bytes.size())),
-                            o.value(QLatin1String("sender")).toString().toStdString(),
-                            o.value(QLatin1String("local")).toString().toStdString());
+            const TReceiveResult received =
+                ReceiveDatagram(list, ReceiverOf(o.value(QLatin1String("endpoint")).toString()),
+                                std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size())),
+                                o.value(QLatin1String("sender")).toString().toStdString(),
+                                o.value(QLatin1String("local")).toString().toStdString());
+            if (sightings && received.Merged)
+                sightings->Seen(received.Record, time);
             ++result.Datagrams;
         }
         if (stop && stop())

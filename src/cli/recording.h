@@ -5,6 +5,7 @@
 
 #include "discovery/device_list.h"
 #include "discovery/qt/discovery_engine.h"
+#include "discovery/sightings.h"
 
 #include <QFile>
 #include <QString>
@@ -34,6 +35,8 @@ struct TReplayResult {
 };
 
 // Replays `path` into `list`; `stop` is asked after each line (an expected count reached).
-TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop);
+// `sightings`, when given, takes every merged record and tick at its recorded time.
+TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop,
+                     TSightings* sightings = nullptr);
 
 } // namespace ipcam
