@@ -31,33 +31,52 @@ std::optional<std::uint32_t> Mask(std::string_view text)
     return AddressWord(*bytes);
 }
 
-std::string AdapterWith(std::uint32_t address, std::span<const TNET_CARD> adapters)
+// An adapter's address and mask, read once for every row they are compared with.
+struct TAdapterAddress {
+    std::optional<std::uint32_t> IP;
+    std::optional<std::uint32_t> Mask;
+    const TNET_CARD* Card = nullptr;
+};
+
+std::vector<TAdapterAddress> ReadAdapters(std::span<const TNET_CARD> adapters)
 {
+    std::vector<TAdapterAddress> read;
+    read.reserve(adapters.size());
     for (const TNET_CARD& card : adapters)
-        if (Address(card.IPAddr) == address)
-            return card.Description.empty() ? card.IPAddr : card.Description;
+        read.push_back({Address(card.IPAddr), Mask(card.SubnetMask), &card});
+    return read;
+}
+
+std::string AdapterWith(std::uint32_t address, std::span<const TAdapterAddress> adapters)
+{
+    for (const TAdapterAddress& a : adapters)
+        if (a.IP == address)
+            return a.Card->Description.empty() ? a.Card->IPAddr : a.Card->Description;
     return {};
+}
+
+bool Reaches(const TDevInfo& device, std::span<const TAdapterAddress> adapters)
+{
+    const std::optional<std::uint32_t> ip = Address(device.IP);
+    if (!ip)
+        return false;
+    const std::optional<std::uint32_t> mask = Mask(device.SubMask);
+    for (const TAdapterAddress& a : adapters) {
+        if (!a.IP || !a.Mask)
+            continue;
+        const bool deviceInAdapterSubnet = (*ip & *a.Mask) == (*a.IP & *a.Mask);
+        const bool adapterInDeviceSubnet = !mask || (*ip & *mask) == (*a.IP & *mask);
+        if (deviceInAdapterSubnet && adapterInDeviceSubnet)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 bool IsReachable(const TDevInfo& device, std::span<const TNET_CARD> adapters)
 {
-    const std::optional<std::uint32_t> ip = Address(device.IP);
-    if (!ip)
-        return false;
-    const std::optional<std::uint32_t> mask = Mask(device.SubMask);
-    for (const TNET_CARD& card : adapters) {
-        const std::optional<std::uint32_t> pc = Address(card.IPAddr);
-        const std::optional<std::uint32_t> pcMask = Mask(card.SubnetMask);
-        if (!pc || !pcMask)
-            continue;
-        const bool deviceInAdapterSubnet = (*ip & *pcMask) == (*pc & *pcMask);
-        const bool adapterInDeviceSubnet = !mask || (*ip & *mask) == (*pc & *mask);
-        if (deviceInAdapterSubnet && adapterInDeviceSubnet)
-            return true;
-    }
-    return false;
+    return Reaches(device, ReadAdapters(adapters));
 }
 
 std::string SubnetText(const TDevInfo& device)
@@ -73,17 +92,18 @@ std::vector<TRowMarks> MarkRows(const TDeviceList& list, std::span<const TNET_CA
                                 const TSightings* sightings)
 {
     std::vector<TRowMarks> marks(list.Count());
+    const std::vector<TAdapterAddress> read = ReadAdapters(adapters);
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> byAddress;
     byAddress.reserve(list.Count());
     for (std::size_t row = 0; row < list.Count(); ++row) {
         const TDevInfo& d = list.At(row);
         TRowMarks& m = marks[row];
-        m.Reachable = IsReachable(d, adapters);
+        m.Reachable = Reaches(d, read);
         if (sightings != nullptr)
             m.TickAddresses = sightings->AddressesInOneTick(d.Mac);
         if (const std::optional<std::uint32_t> ip = Address(d.IP)) {
             byAddress[*ip].push_back(row);
-            m.SameIPAdapter = AdapterWith(*ip, adapters);
+            m.SameIPAdapter = AdapterWith(*ip, read);
         }
     }
     for (const auto& [address, rows] : byAddress) {
@@ -126,7 +146,7 @@ TAddressClash FindAddressClash(std::string_view ip, std::string_view ownMac, std
         clash.DeviceName = other.Name;
         break;
     }
-    clash.Adapter = AdapterWith(*address, adapters);
+    clash.Adapter = AdapterWith(*address, ReadAdapters(adapters));
     return clash;
 }
 
