@@ -45,6 +45,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -478,8 +479,9 @@ void TfrmMain::FormCreate()
     if (!FQuitRequested)
         FEngine->StartTimer();
 
-    // The client area the window was designed for, or the layout's minimum when that is larger.
-    resize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
+    // The client area the window was designed for with the status bar below it, or the layout's
+    // minimum when that is larger.
+    resize(QSize(kClientWidth, kClientHeight + StatusBar1->sizeHint().height()).expandedTo(minimumSizeHint()));
 }
 
 void TfrmMain::LoadLogo()
@@ -1018,7 +1020,7 @@ void TfrmMain::btnApplyClick()
     if (result.Outcome != ApplyOutcome::Ok)
         ShowOutcome(result.Outcome);
     else if (result.Sent)
-        FollowDevice(found, ChangedSettings(found, result.Edited));
+        FollowDevice(result.Edited, ChangedSettings(found, result.Edited)); // named as it is now called
 }
 
 void TfrmMain::btnFillClick()
