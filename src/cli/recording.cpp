@@ -1,6 +1,7 @@
 #include "cli/recording.h"
 
 #include "discovery/qt/device_export.h"
+#include "discovery/qt/device_watch.h"
 #include "discovery/receive.h"
 #include "ui/lang/qt/lang_runtime.h"
 
@@ -12,10 +13,7 @@ namespace ipcam {
 
 namespace {
 
-QByteArray Now()
-{
-    return QByteArray::number(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'f', 3);
-}
+QByteArray TimeText(double seconds) { return QByteArray::number(seconds, 'f', 3); }
 
 QByteArray Quoted(const QString& text)
 {
@@ -46,18 +44,24 @@ void TRecorder::Line(const QByteArray& json)
         FFile.write(json + "\n");
 }
 
+double TRecorder::Stamp()
+{
+    FLastTime = TDeviceWatch::Now();
+    return FLastTime;
+}
+
 void TRecorder::Datagram(const TDatagramEvent& d)
 {
-    Line("{\"time\": " + Now() + ", \"local\": " + Quoted(d.Local) + ", \"sender\": " + Quoted(d.Sender) +
+    Line("{\"time\": " + TimeText(Stamp()) + ", \"local\": " + Quoted(d.Local) + ", \"sender\": " + Quoted(d.Sender) +
          ", \"sender_port\": " + QByteArray::number(d.SenderPort) + ", \"endpoint\": " + Quoted(d.Endpoint) +
          ", \"hex\": \"" + d.Bytes.toHex() + "\"}");
 }
 
-void TRecorder::Tick(int cycle) { Line("{\"time\": " + Now() + ", \"tick\": " + QByteArray::number(cycle) + "}"); }
+void TRecorder::Tick(int cycle) { Line("{\"time\": " + TimeText(Stamp()) + ", \"tick\": " + QByteArray::number(cycle) + "}"); }
 
 void TRecorder::LibraryRecord(const TDevInfo& record)
 {
-    Line("{\"time\": " + Now() + ", \"library\": " + DeviceJson(record, true) + "}");
+    Line("{\"time\": " + TimeText(Stamp()) + ", \"library\": " + DeviceJson(record, true) + "}");
 }
 
 void TRecorder::Close() { FFile.close(); }

@@ -21,10 +21,15 @@ public:
     void Tick(int cycle);
     void LibraryRecord(const TDevInfo& record);
     void Close();
+    // The time of the last line, in seconds since the epoch as the file has it (milliseconds):
+    // what is merged right after a line is seen at that time, so that a replay gives it back.
+    double LastTime() const { return FLastTime; }
 
 private:
+    double Stamp();
     void Line(const QByteArray& json);
     QFile FFile;
+    double FLastTime = 0;
 };
 
 struct TReplayResult {

@@ -185,12 +185,14 @@ int RunScan(const QStringList& arguments)
     }
 
     TDiscoveryEngine engine(list);
-    const TDeviceWatch watch(engine);
-    sightings = &watch.Sightings();
     QObject::connect(&engine, &TDiscoveryEngine::DatagramReceived, [&](const TDatagramEvent& d) { recorder.Datagram(d); });
     QObject::connect(&engine, &TDiscoveryEngine::Ticked, [&](int cycle) { recorder.Tick(cycle); });
     QObject::connect(&engine, &TDiscoveryEngine::LibraryRecordReceived,
                      [&](const TDevInfo& r) { recorder.LibraryRecord(r); });
+    // After the recorder's connections: each merge takes the time the recorder has just written
+    // for its datagram, so that a replay of the recording gives the same seen times.
+    const TDeviceWatch watch(engine, [&] { return recorder.LastTime(); });
+    sightings = &watch.Sightings();
     QObject::connect(&engine, &TDiscoveryEngine::DeviceMerged, [&](bool) {
         if (reached())
             QCoreApplication::quit();

@@ -6,15 +6,16 @@
 
 namespace ipcam {
 
-TDeviceWatch::TDeviceWatch(TDiscoveryEngine& engine, QObject* parent) : QObject(parent)
+TDeviceWatch::TDeviceWatch(TDiscoveryEngine& engine, std::function<double()> clock, QObject* parent)
+    : QObject(parent), FClock(clock ? std::move(clock) : std::function<double()>(&TDeviceWatch::Now))
 {
     TDeviceList& list = engine.List();
     connect(&engine, &TDiscoveryEngine::RecordMerged, this, [this](const TDevInfo& record) {
-        FSightings.Seen(record, Now());
+        FSightings.Seen(record, FClock());
         Check();
     });
     connect(&engine, &TDiscoveryEngine::Ticked, this, [this, &list](int) {
-        FSightings.Tick(list, Now());
+        FSightings.Tick(list, FClock());
         Check();
     });
 }

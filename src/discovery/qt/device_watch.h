@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace ipcam {
 
 class TDiscoveryEngine;
@@ -15,7 +17,8 @@ class TDeviceWatch final : public QObject {
     Q_OBJECT
 public:
     // Follows `engine`'s merges and ticks; the engine and its list must outlive the watch.
-    explicit TDeviceWatch(TDiscoveryEngine& engine, QObject* parent = nullptr);
+    // `clock` gives the time of each merge and tick (none: Now).
+    explicit TDeviceWatch(TDiscoveryEngine& engine, std::function<double()> clock = {}, QObject* parent = nullptr);
 
     const TSightings& Sightings() const { return FSightings; }
     // Seconds since the epoch, as recordings write time.
@@ -28,6 +31,7 @@ signals:
 private:
     void Check();
 
+    std::function<double()> FClock;
     TSightings FSightings;
     std::uint64_t FGeneration = 0;
 };
