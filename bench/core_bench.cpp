@@ -1,5 +1,7 @@
-// Parsing each family's answer, and merging answers of 10,000 devices into the device list.
+// Parsing each family's answer, merging answers of 10,000 devices into the device list, and the
+// marks of those rows.
 
+#include "discovery/address_marks.h"
 #include "discovery/device_list.h"
 #include "discovery/reply_dispatch.h"
 
@@ -195,5 +197,25 @@ void AgeAndSortTenThousand(benchmark::State& state)
     }
 }
 BENCHMARK(AgeAndSortTenThousand)->Unit(benchmark::kMillisecond);
+
+// The marks of 10,000 rows (reachability from two adapters, shared addresses), as the window
+// works them out a little after the list changes.
+void MarkTenThousandRows(benchmark::State& state)
+{
+    const TMergeStream& s = MergeStream();
+    ipcam::TDeviceList list;
+    for (const TBytes& answer : s.Listed)
+        list.AddOrUpdateDevice(ipcam::ParseReply(answer, &list).Record);
+    std::vector<ipcam::TNET_CARD> adapters(2);
+    adapters[0].IPAddr = "10.0.0.1";
+    adapters[0].SubnetMask = "255.0.0.0";
+    adapters[1].IPAddr = "192.168.1.20";
+    adapters[1].SubnetMask = "255.255.255.0";
+    ipcam::TSightings sightings;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ipcam::MarkRows(list, adapters, &sightings));
+    state.counters["rows"] = static_cast<double>(list.Count());
+}
+BENCHMARK(MarkTenThousandRows)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the window for review: a network lab (tests/lab/lab.sh, needs root) with simulated
-# devices of several families, the window under Xvfb in the PC namespace, one picture per
-# language of each tab with a device selected.
+# devices of several families (one in another subnet, two on one address), the window under Xvfb
+# in the PC namespace after a change of name (the status line follows the device), one picture
+# per language of each tab with a device selected.
 #
 #   tools/screenshots.sh [OUTDIR]        default OUTDIR: build/screenshots
 #
@@ -41,14 +42,21 @@ cat >"$work/devices.json" <<'JSON'
     {"family": "SERIES", "mac": "02C000000006", "ip": "10.77.1.6", "devId": "S6", "name": "Entrance"},
     {"family": "uiv2", "mac": "02C000000007", "ip": "10.77.1.7", "mode": "dhcp"},
     {"family": "BIN6801", "mac": "02C000000008", "ip": "10.77.1.8", "version": "10.1", "name": "Hall"},
-    {"family": "TOLVENIX", "mac": "02C000000009", "ip": "10.77.1.9", "name": "nas"}
+    {"family": "TOLVENIX", "mac": "02C000000009", "ip": "10.77.1.9", "name": "nas"},
+    {"family": "CTP", "mac": "02C00000000A", "ip": "192.168.77.10", "mask": "255.255.255.0", "name": "Other subnet"},
+    {"family": "ZEBRIN", "mac": "02C00000000B", "ip": "10.77.1.2", "name": "Lobby twin"}
   ]
 }
 JSON
 lab_start_devsim "$IPCAM_DEVSIM" "$work/devices.json" "$work/devsim.log" --seconds 280
 
 {
-  echo "wait-rows 9 15"
+  echo "wait-rows 11 15"
+  # A change of name, so that the status line shows the follow-up.
+  echo "select 02C000000004"
+  echo "text edName Store 2"
+  echo "click btnApply"
+  echo "wait-status 15"
   echo "select 02C000000001"
   for lang in en cn ru jp; do
     echo "lang $lang"
@@ -59,6 +67,11 @@ lab_start_devsim "$IPCAM_DEVSIM" "$work/devices.json" "$work/devsim.log" --secon
     echo "tab 0"
   done
   echo "lang en"
+  # The filter box holding an address that two devices share.
+  echo "filter 10.77.1.2"
+  echo "sleep 300"
+  echo "grab $out/window-en-filter.png"
+  echo "filter"
 } >"$work/script.txt"
 
 mkdir -p "$work/config/ipcamfinder" "$work/run"

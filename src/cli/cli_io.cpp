@@ -31,6 +31,12 @@ bool HelpRequested(const QStringList& arguments)
 std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments, const char* command,
                                     qsizetype positionals)
 {
+    return ParseCommandLine(parser, arguments, command, positionals, positionals);
+}
+
+std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments, const char* command,
+                                    qsizetype fewest, qsizetype most)
+{
     parser.addOption({{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("help-all")},
                       QStringLiteral("Print this help and exit; nothing is sent.")});
     parser.addOption({QStringLiteral("lang"),
@@ -56,11 +62,15 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringLis
                                 .arg(parser.value(QStringLiteral("lang")), LanguageCodes()));
         return 2;
     }
-    if (parser.positionalArguments().size() != positionals) {
-        PrintError(command, positionals == 0 || parser.positionalArguments().size() > positionals
-                                ? QStringLiteral("unexpected argument \"%1\"; see --help")
-                                      .arg(parser.positionalArguments().value(positionals))
-                                : QStringLiteral("give exactly %1 argument(s); see --help").arg(positionals));
+    const qsizetype given = parser.positionalArguments().size();
+    if (given > most) {
+        PrintError(command, QStringLiteral("unexpected argument \"%1\"; see --help")
+                                .arg(parser.positionalArguments().value(most)));
+        return 2;
+    }
+    if (given < fewest) {
+        PrintError(command, fewest == most ? QStringLiteral("give exactly %1 argument(s); see --help").arg(fewest)
+                                           : QStringLiteral("give at least %1 argument(s); see --help").arg(fewest));
         return 2;
     }
     return std::nullopt;

@@ -23,6 +23,9 @@ bool HelpRequested(const QStringList& arguments);
 // number of arguments the command takes besides its options.
 std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments, const char* command,
                                     qsizetype positionals);
+// The same for a command that takes from `fewest` to `most` arguments besides its options.
+std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments, const char* command,
+                                    qsizetype fewest, qsizetype most);
 
 // Chooses the language of messages from a --lang value (a pack code or a usual language code
 // such as ja, zh-TW or es); empty: the saved language, as the window chooses it. False for a

@@ -1,6 +1,7 @@
 #include "cli/recording.h"
 
-#include "cli/device_output.h"
+#include "discovery/qt/device_export.h"
+#include "discovery/qt/device_watch.h"
 #include "discovery/receive.h"
 #include "ui/lang/qt/lang_runtime.h"
 
@@ -12,10 +13,7 @@ namespace ipcam {
 
 namespace {
 
-QByteArray Now()
-{
-    return QByteArray::number(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'f', 3);
-}
+QByteArray TimeText(double seconds) { return QByteArray::number(seconds, 'f', 3); }
 
 QByteArray Quoted(const QString& text)
 {
@@ -46,23 +44,30 @@ void TRecorder::Line(const QByteArray& json)
         FFile.write(json + "\n");
 }
 
+double TRecorder::Stamp()
+{
+    FLastTime = TDeviceWatch::Now();
+    return FLastTime;
+}
+
 void TRecorder::Datagram(const TDatagramEvent& d)
 {
-    Line("{\"time\": " + Now() + ", \"local\": " + Quoted(d.Local) + ", \"sender\": " + Quoted(d.Sender) +
+    Line("{\"time\": " + TimeText(Stamp()) + ", \"local\": " + Quoted(d.Local) + ", \"sender\": " + Quoted(d.Sender) +
          ", \"sender_port\": " + QByteArray::number(d.SenderPort) + ", \"endpoint\": " + Quoted(d.Endpoint) +
          ", \"hex\": \"" + d.Bytes.toHex() + "\"}");
 }
 
-void TRecorder::Tick(int cycle) { Line("{\"time\": " + Now() + ", \"tick\": " + QByteArray::number(cycle) + "}"); }
+void TRecorder::Tick(int cycle) { Line("{\"time\": " + TimeText(Stamp()) + ", \"tick\": " + QByteArray::number(cycle) + "}"); }
 
 void TRecorder::LibraryRecord(const TDevInfo& record)
 {
-    Line("{\"time\": " + Now() + ", \"library\": " + DeviceJson(record, true) + "}");
+    Line("{\"time\": " + TimeText(Stamp()) + ", \"library\": " + DeviceJson(record, true) + "}");
 }
 
 void TRecorder::Close() { FFile.close(); }
 
-TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop)
+TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop,
+                     TSightings* sightings)
 {
     TReplayResult result;
     QFile file(path);
@@ -82,19 +87,28 @@ TReplayResult Replay(const QString& path, TDeviceList& list, const std::function
             result.Error = GetText("IDS_CLI_BADRECORDING").arg(lineNumber).arg(path);
             return result;
         }
+        const double time = o.value(QLatin1String("time")).toDouble();
         if (o.contains(QLatin1String("tick"))) {
             list.AgeDevices();
+            if (sightings)
+                sightings->Tick(list, time);
             ++result.Ticks;
         } else if (o.contains(QLatin1String("library"))) {
             const QByteArray object = QJsonDocument(o.value(QLatin1String("library")).toObject()).toJson();
-            ReceiveLibraryRecord(list, DeviceFromJson(object));
+            const TDevInfo record = DeviceFromJson(object);
+            ReceiveLibraryRecord(list, record);
+            if (sightings)
+                sightings->Seen(record, time);
         } else if (o.contains(QLatin1String("hex"))) {
             const QByteArray bytes = QByteArray::fromHex(o.value(QLatin1String("hex")).toString().toLatin1());
-            ReceiveDatagram(list, ReceiverOf(o.value(QLatin1String("endpoint")).toString()),
-                            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                      static_cast<std::size_t>(bytes.size())),
-                            o.value(QLatin1String("sender")).toString().toStdString(),
-                            o.value(QLatin1String("local")).toString().toStdString());
+            const TReceiveResult received =
+                ReceiveDatagram(list, ReceiverOf(o.value(QLatin1String("endpoint")).toString()),
+                                std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size())),
+                                o.value(QLatin1String("sender")).toString().toStdString(),
+                                o.value(QLatin1String("local")).toString().toStdString());
+            if (sightings && received.Merged)
+                sightings->Seen(received.Record, time);
             ++result.Datagrams;
         }
         if (stop && stop())

@@ -5,6 +5,7 @@
 
 #include "discovery/device_list.h"
 #include "discovery/qt/discovery_engine.h"
+#include "discovery/sightings.h"
 
 #include <QFile>
 #include <QString>
@@ -20,10 +21,15 @@ public:
     void Tick(int cycle);
     void LibraryRecord(const TDevInfo& record);
     void Close();
+    // The time of the last line, in seconds since the epoch as the file has it (milliseconds):
+    // what is merged right after a line is seen at that time, so that a replay gives it back.
+    double LastTime() const { return FLastTime; }
 
 private:
+    double Stamp();
     void Line(const QByteArray& json);
     QFile FFile;
+    double FLastTime = 0;
 };
 
 struct TReplayResult {
@@ -34,6 +40,8 @@ struct TReplayResult {
 };
 
 // Replays `path` into `list`; `stop` is asked after each line (an expected count reached).
-TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop);
+// `sightings`, when given, takes every merged record and tick at its recorded time.
+TReplayResult Replay(const QString& path, TDeviceList& list, const std::function<bool()>& stop,
+                     TSightings* sightings = nullptr);
 
 } // namespace ipcam

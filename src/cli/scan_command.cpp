@@ -5,8 +5,13 @@
 #include "cli/device_output.h"
 #include "cli/recording.h"
 #include "cli/search_start.h"
+#include "discovery/address_marks.h"
+#include "discovery/qt/device_watch.h"
 #include "discovery/qt/discovery_engine.h"
+#include "discovery/qt/report_texts.h"
+#include "hostnet/qt/net_cards.h"
 #include "ui/lang/qt/lang_runtime.h"
+#include "util/qt/device_text.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -58,6 +63,28 @@ private:
     QString FText;
 };
 
+// A warning per device that this PC cannot reach (not for a replay: it was recorded elsewhere) or
+// whose address clashes; devices that share one address are named once.
+void WarnAboutAddresses(const TDeviceList& list, std::span<const TNET_CARD> adapters, const TSightings* sightings,
+                        bool replayed)
+{
+    const std::vector<TRowMarks> marks = MarkRows(list, adapters, sightings);
+    QStringList sharedNamed;
+    for (std::size_t row = 0; row < list.Count(); ++row) {
+        const TDevInfo& d = list.At(row);
+        TRowMarks shown = marks[row];
+        const QString ip = DeviceText(d.IP);
+        if (shown.SameIPRows > 0 && sharedNamed.contains(ip))
+            shown.SameIPRows = 0;
+        if (shown.SameIPRows > 0)
+            sharedNamed << ip;
+        if (replayed)
+            shown.Reachable = true;
+        for (const QString& text : MarkTexts(d, shown))
+            Error(ForTerminal(ReadableMac(d.Mac) + QStringLiteral(": ") + text));
+    }
+}
+
 } // namespace
 
 int RunScan(const QStringList& arguments)
@@ -68,7 +95,9 @@ int RunScan(const QStringList& arguments)
         "second) and prints the devices found, in IP order."));
     const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("How long to search (default 3)."),
                                      QStringLiteral("S"), QStringLiteral("3"));
-    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("table, json or tsv (default table)."),
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("table, json, csv or tsv (default table). JSON and CSV add Reachable, "
+                                                   "FirstSeen and LastSeen; tsv is the window's text export."),
                                     QStringLiteral("FORMAT"), QStringLiteral("table"));
     const QCommandLineOption withLibrary(QStringLiteral("with-library"),
                                          QStringLiteral("Also ask the video-server library to search."));
@@ -83,19 +112,24 @@ int RunScan(const QStringList& arguments)
                                     QStringLiteral("Send nothing; feed a recording through the same parsing."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Print the bound ports, receive buffers and adapters on stderr."));
+                                     QStringLiteral("Print the bound ports, receive buffers and adapters on stderr, and "
+                                                    "at the end the probes sent and answers received per family, what "
+                                                    "each listener could not read, failed sends, the multicast joins "
+                                                    "and, when nothing answered, the ports a firewall must let in."));
     parser.addOptions({seconds, format, withLibrary, showSecrets, expect, record, replay, verbose});
     if (const std::optional<int> done = ParseCommandLine(parser, arguments, "scan", 0))
         return *done;
 
-    TOutputFormat outputFormat = TOutputFormat::Table;
+    std::optional<TExportFormat> outputFormat;
     const QString formatName = parser.value(format);
     if (formatName == QLatin1String("json"))
-        outputFormat = TOutputFormat::Json;
+        outputFormat = TExportFormat::Json;
     else if (formatName == QLatin1String("tsv"))
-        outputFormat = TOutputFormat::Tsv;
+        outputFormat = TExportFormat::Tsv;
+    else if (formatName == QLatin1String("csv"))
+        outputFormat = TExportFormat::Csv;
     else if (formatName != QLatin1String("table")) {
-        Error(QStringLiteral("--format must be table, json or tsv"));
+        Error(QStringLiteral("--format must be table, json, csv or tsv"));
         return kExitUsage;
     }
     bool ok = false;
@@ -119,9 +153,12 @@ int RunScan(const QStringList& arguments)
     }
 
     TDeviceList list;
+    const std::vector<TNET_CARD> adapters = GetNetCards();
+    const TSightings* sightings = nullptr;
     const auto reached = [&] { return expected && list.Count() >= *expected; };
     const auto finish = [&]() {
-        Print(FormatDevices(list, outputFormat, parser.isSet(showSecrets)));
+        Print(FormatDevices(list, outputFormat, {adapters, sightings, parser.isSet(showSecrets)}));
+        WarnAboutAddresses(list, adapters, sightings, parser.isSet(replay));
         PrintNote(GetText("IDS_DEVCOUNT") + QLatin1Char(' ') + QString::number(list.Count()));
         if (expected && list.Count() < *expected) {
             Error(GetText("IDS_CLI_EXPECTED").arg(list.Count()).arg(*expected));
@@ -131,7 +168,9 @@ int RunScan(const QStringList& arguments)
     };
 
     if (parser.isSet(replay)) {
-        const TReplayResult result = Replay(parser.value(replay), list, reached);
+        TSightings replayed;
+        sightings = &replayed;
+        const TReplayResult result = Replay(parser.value(replay), list, reached, &replayed);
         if (!result.Ok) {
             Error(result.Error);
             return kExitFailed;
@@ -150,6 +189,10 @@ int RunScan(const QStringList& arguments)
     QObject::connect(&engine, &TDiscoveryEngine::Ticked, [&](int cycle) { recorder.Tick(cycle); });
     QObject::connect(&engine, &TDiscoveryEngine::LibraryRecordReceived,
                      [&](const TDevInfo& r) { recorder.LibraryRecord(r); });
+    // After the recorder's connections: each merge takes the time the recorder has just written
+    // for its datagram, so that a replay of the recording gives the same seen times.
+    const TDeviceWatch watch(engine, [&] { return recorder.LastTime(); });
+    sightings = &watch.Sightings();
     QObject::connect(&engine, &TDiscoveryEngine::DeviceMerged, [&](bool) {
         if (reached())
             QCoreApplication::quit();
@@ -181,6 +224,9 @@ int RunScan(const QStringList& arguments)
     progress.Clear();
     engine.StopTimer();
     const int code = finish();
+    if (parser.isSet(verbose))
+        for (const QString& line : DiagnosticsLines(engine.Stats()))
+            std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     engine.Shutdown();
     recorder.Close();
     return code;

@@ -24,6 +24,7 @@ struct TSetRequest {
 
     // True when at least one setting is to change.
     bool ChangesSomething() const { return Name || IP || SubMask || Gateway || Port || Mode || Dns; }
+    bool operator==(const TSetRequest&) const = default;
 };
 
 struct TSetCheck {

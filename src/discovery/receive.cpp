@@ -35,6 +35,7 @@ TReceiveResult ReceiveDatagram(TDeviceList& list, TReceiver receiver, std::span<
             record->SeenOn = seenOn;
             result.Merged = true;
             result.Inserted = list.AddOrUpdateDevice(*record);
+            result.Record = std::move(*record);
         }
         return result;
     }
@@ -50,6 +51,7 @@ TReceiveResult ReceiveDatagram(TDeviceList& list, TReceiver receiver, std::span<
         result.Inserted = list.AddOrUpdateDevice(reply.Record);
         if (result.Inserted)
             list.SelectFirstIfNone();
+        result.Record = std::move(reply.Record);
     }
     return result;
 }

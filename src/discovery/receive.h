@@ -34,6 +34,7 @@ struct TReceiveResult {
     bool Merged = false;   // a record went to the list
     bool Inserted = false; // ... and it added a row
     bool Dropped = false;  // too long for its socket's buffer
+    TDevInfo Record;       // the record that was merged, when Merged
 };
 
 // `seenOn` is the local adapter address the datagram arrived on; it is kept in the record.

@@ -38,27 +38,29 @@ std::optional<TIPv4Bytes> ParseTypedAddress(std::string_view text)
     return IPStrToBytes(text);
 }
 
-namespace {
-
-std::uint32_t ToWord(const TIPv4Bytes& bytes)
+std::uint32_t AddressWord(const TIPv4Bytes& bytes)
 {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
-} // namespace
+std::string WordText(std::uint32_t word)
+{
+    return DecimalText(word >> 24) + "." + DecimalText((word >> 16) & 0xFF) + "." + DecimalText((word >> 8) & 0xFF) + "."
+        + DecimalText(word & 0xFF);
+}
 
 bool IsContiguousMask(const TIPv4Bytes& mask)
 {
-    const std::uint32_t word = ToWord(mask);
+    const std::uint32_t word = AddressWord(mask);
     const std::uint32_t hostBits = ~word;
     return (hostBits & (hostBits + 1)) == 0; // the host part is a run of ones from the lowest bit
 }
 
 TAddressPlan CheckAddressPlan(const TIPv4Bytes& address, const TIPv4Bytes& mask, const TIPv4Bytes& gateway)
 {
-    const std::uint32_t ip = ToWord(address);
-    const std::uint32_t m = ToWord(mask);
-    const std::uint32_t gw = ToWord(gateway);
+    const std::uint32_t ip = AddressWord(address);
+    const std::uint32_t m = AddressWord(mask);
+    const std::uint32_t gw = AddressWord(gateway);
     const std::uint32_t network = ip & m;
     const std::uint32_t broadcast = network | ~m;
     TAddressPlan plan;

@@ -24,6 +24,10 @@ std::optional<TIPv4Bytes> ParseTypedAddress(std::string_view text);
 // True for a subnet mask: ones from the highest bit down, then only zeros.
 bool IsContiguousMask(const TIPv4Bytes& mask);
 
+// The address as one 32-bit number, the first byte highest, and back to dotted text.
+std::uint32_t AddressWord(const TIPv4Bytes& address);
+std::string WordText(std::uint32_t word);
+
 // What is wrong with a device's address, mask and gateway taken together.
 enum class TAddressFault : std::int32_t {
     None = 0,

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kServer6 = 5; // index of IdUDPServer6
 constexpr int kMcastClientIndex = 6;
+constexpr int kSeriesSearchIndex = 7;
 constexpr int kBatch = 256; // datagrams read per notification, so that a flood cannot stall the loop
 constexpr quint16 kRetryPortWithoutFreePort = 3565;
 
@@ -44,6 +45,8 @@ TDiscoveryEngine::TDiscoveryEngine(TDeviceList& list, TEngineSettings settings, 
     }
     connect(&FMcastClient, &QUdpSocket::readyRead, this,
             [this] { ReadPending(&FMcastClient, TReceiver::MulticastReceiver, kMcastClientIndex); });
+    for (const DeviceFamily family : ProbedFamilies())
+        FStats.Families.push_back({family, 0, 0});
 }
 
 TDiscoveryEngine::~TDiscoveryEngine() { Shutdown(); }
@@ -78,19 +81,22 @@ bool TDiscoveryEngine::StartListeners()
         return false;
     FMulticastSetup = TMulticastSetup::JoinFailed;
     FMcastReceiveBuffer = RaiseReceiveBuffer(FMcastClient, FSettings.ReceiveBufferBytes);
+    FStats.Joins.clear();
     if (FSettings.Multicast && FSettings.MulticastGroup.isMulticast()) {
         bool joined = false;
         if (FAdapters.isEmpty()) {
             joined = FMcastClient.joinMulticastGroup(FSettings.MulticastGroup);
+            FStats.Joins.push_back({"default", joined});
         } else {
             int lastIndex = -1;
             for (const TSearchAdapter& a : FAdapters) {
                 if (a.InterfaceIndex == lastIndex)
                     continue;
                 lastIndex = a.InterfaceIndex;
-                joined = FMcastClient.joinMulticastGroup(FSettings.MulticastGroup,
-                                                         QNetworkInterface::interfaceFromIndex(a.InterfaceIndex))
-                    || joined;
+                const bool done = FMcastClient.joinMulticastGroup(FSettings.MulticastGroup,
+                                                                  QNetworkInterface::interfaceFromIndex(a.InterfaceIndex));
+                FStats.Joins.push_back({(a.Name + QLatin1Char(' ') + a.Address.toString()).toStdString(), done});
+                joined = done || joined;
             }
         }
         if (!joined)
@@ -126,6 +132,8 @@ void TDiscoveryEngine::StartLibrary()
             return;
         emit LibraryRecordReceived(record);
         const bool inserted = ReceiveLibraryRecord(FList, record);
+        CountAnswer(FStats, record.DevType);
+        emit RecordMerged(record);
         emit DeviceMerged(inserted);
     });
 }
@@ -225,9 +233,10 @@ bool TDiscoveryEngine::RunSeriesSearch(const TPlanStep& step)
         const QByteArray bytes(reinterpret_cast<const char*>(d.Bytes.data()), static_cast<qsizetype>(d.Bytes.size()));
         HandleEvent({QString::fromStdString(d.Local), QString::fromStdString(d.Sender), d.SenderPort,
                      QStringLiteral("SeriesSearch ") + QString::fromStdString(d.Socket), bytes},
-                    TReceiver::SeriesSearch, {});
+                    TReceiver::SeriesSearch, kSeriesSearchIndex, {});
     };
-    return FSeries->Search(step.Port, handler, this, link) == 0;
+    FSeriesBound = FSeries->Search(step.Port, handler, this, link) == 0;
+    return FSeriesBound;
 }
 
 void TDiscoveryEngine::SearchCycle(int cycle, bool withLibrary)
@@ -259,8 +268,13 @@ void TDiscoveryEngine::SearchCycle(int cycle, bool withLibrary)
             ok = FLibrary && FLibrary->SearchServers();
             break;
         }
-        if (!ok)
+        if (ok) {
+            CountProbe(FStats, step);
+        } else {
             failedStep = step.Step;
+            if (step.Kind == TStepKind::Datagram)
+                ++FStats.SendErrors;
+        }
     }
 }
 
@@ -276,25 +290,26 @@ void TDiscoveryEngine::ReadPending(QUdpSocket* socket, TReceiver receiver, int e
         const QNetworkDatagram datagram = socket->receiveDatagram();
         if (!datagram.isValid())
             continue;
-        HandleDatagram(datagram, *socket, receiver, EndpointName(endpointIndex, *socket));
+        HandleDatagram(datagram, *socket, receiver, endpointIndex);
     }
 }
 
 void TDiscoveryEngine::HandleDatagram(const QNetworkDatagram& datagram, QUdpSocket& socket, TReceiver receiver,
-                                      const QString& endpointName)
+                                      int endpointIndex)
 {
     if (FClosed)
         return;
     const QString sender = QHostAddress(datagram.senderAddress().toIPv4Address()).toString();
     const QString local = ArrivalAddress(datagram, FAdapters);
-    HandleEvent({local, sender, static_cast<quint16>(datagram.senderPort()), endpointName, datagram.data()}, receiver,
-                [&](const TBytes& answer) {
+    HandleEvent({local, sender, static_cast<quint16>(datagram.senderPort()), EndpointName(endpointIndex, socket),
+                 datagram.data()},
+                receiver, endpointIndex, [&](const TBytes& answer) {
                     socket.writeDatagram(ToBytes(answer), datagram.senderAddress(),
                                          static_cast<quint16>(datagram.senderPort()));
                 });
 }
 
-void TDiscoveryEngine::HandleEvent(const TDatagramEvent& event, TReceiver receiver,
+void TDiscoveryEngine::HandleEvent(const TDatagramEvent& event, TReceiver receiver, int endpointIndex,
                                    const std::function<void(const TBytes&)>& answer)
 {
     if (FClosed)
@@ -314,8 +329,61 @@ void TDiscoveryEngine::HandleEvent(const TDatagramEvent& event, TReceiver receiv
         if (QUdpSocket* server5 = BoundSocket(TEndpoint::IdUDPServer5))
             SendBroadcast(*server5, result.FollowUp, FSettings.Ports.Bin6801);
     }
-    if (result.Merged)
+    TListenerCounts& counts = FListenerCounts[static_cast<std::size_t>(endpointIndex)];
+    if (result.Dropped)
+        ++counts.TooLong;
+    else if (!result.Merged && result.Answer.empty() && result.FollowUp.empty() && !FromItself(event.Sender, event.SenderPort))
+        ++counts.Unrecognised;
+    if (result.Merged) {
+        CountAnswer(FStats, result.Record.DevType);
+        emit RecordMerged(result.Record);
         emit DeviceMerged(result.Inserted);
+    }
+}
+
+bool TDiscoveryEngine::FromItself(const QString& sender, quint16 senderPort) const
+{
+    const QHostAddress address(sender);
+    bool ours = FSettings.BindAddress == address;
+    for (const TSearchAdapter& a : FAdapters)
+        ours = ours || a.Address == address;
+    if (!ours)
+        return false;
+    if (senderPort == FSettings.Ports.SeriesLocal || senderPort == FMcastServer.localPort()
+        || senderPort == FMcastClient.localPort())
+        return true;
+    for (const QUdpSocket& s : FServers)
+        if (s.state() == QAbstractSocket::BoundState && s.localPort() == senderPort)
+            return true;
+    return false;
+}
+
+TSearchStats TDiscoveryEngine::Stats() const
+{
+    TSearchStats stats = FStats;
+    stats.AdaptersWithAddress = static_cast<std::size_t>(FAdapters.size());
+    const auto bound = [](const QUdpSocket& s) {
+        return s.state() == QAbstractSocket::BoundState ? s.localPort() : quint16{0};
+    };
+    for (std::size_t i = 0; i < FListenerCounts.size(); ++i) {
+        TListenerCounts listener = FListenerCounts[i];
+        if (i < 5) {
+            listener.Wanted = FSettings.StartPorts[i];
+            listener.Bound = bound(FServers[i]);
+        } else if (i == 5) {
+            listener.Wanted = FSettings.Server6Port;
+            listener.Bound = bound(FServers[i]);
+        } else if (i == kMcastClientIndex) {
+            listener.Wanted = FSettings.MulticastPort;
+            listener.Bound = bound(FMcastClient);
+        } else {
+            listener.Wanted = FSettings.Ports.SeriesLocal;
+            listener.Bound = FSeriesBound ? FSettings.Ports.SeriesLocal : quint16{0};
+        }
+        listener.Name = i == kSeriesSearchIndex ? "SeriesSearch" : kEndpointNames[i];
+        stats.Listeners.push_back(std::move(listener));
+    }
+    return stats;
 }
 
 void TDiscoveryEngine::Shutdown()

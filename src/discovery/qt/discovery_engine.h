@@ -10,6 +10,7 @@
 #include "discovery/qt/engine_settings.h"
 #include "discovery/qt/host_interfaces.h"
 #include "discovery/receive.h"
+#include "discovery/search_stats.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -89,7 +90,11 @@ public:
     const QList<TSearchAdapter>& Adapters() const { return FAdapters; }
     // Bound ports, receive buffers, adapters and the library: for a support log.
     QStringList Diagnostics() const;
+    // What the search did since StartListeners: probes and answers per family, the ports the
+    // listeners got and what they could not read, failed sends, multicast joins.
+    TSearchStats Stats() const;
     const TEngineSettings& Settings() const { return FSettings; }
+    TDeviceList& List() const { return FList; }
     IT352Series& Series() const { return *FSeries; }
 
     // The socket of an endpoint (IdUDPServer1 to IdUDPServer6), bound when it was not yet.
@@ -109,14 +114,20 @@ signals:
     void Ticked(int cycle);
     // A record was merged into the list (a row added or refreshed).
     void DeviceMerged(bool inserted);
+    // The record of every merged answer, datagram or library record, just after the merge.
+    void RecordMerged(const ipcam::TDevInfo& record);
 
 private:
     void RefreshAdapters();
     void ReadPending(QUdpSocket* socket, TReceiver receiver, int endpointIndex);
     void HandleDatagram(const QNetworkDatagram& datagram, QUdpSocket& socket, TReceiver receiver,
-                        const QString& endpointName);
+                        int endpointIndex);
     // One datagram through the receive rule; `answer` sends what the rule answers to the sender.
-    void HandleEvent(const TDatagramEvent& event, TReceiver receiver, const std::function<void(const TBytes&)>& answer);
+    // `endpointIndex` counts what the endpoint could not read.
+    void HandleEvent(const TDatagramEvent& event, TReceiver receiver, int endpointIndex,
+                     const std::function<void(const TBytes&)>& answer);
+    // A datagram one of our own sockets sent (a probe or a command that reached a listener).
+    bool FromItself(const QString& sender, quint16 senderPort) const;
     bool RunSeriesSearch(const TPlanStep& step);
     QString EndpointName(int endpointIndex, const QUdpSocket& socket) const;
     QList<TSearchAdapter> AdaptersVia(const QString& viaAdapter) const;
@@ -136,6 +147,9 @@ private:
     TMulticastSetup FMulticastSetup = TMulticastSetup::Ready;
     int FMcastReceiveBuffer = 0;
     QList<TSearchAdapter> FAdapters;
+    TSearchStats FStats;                        // families, failed sends and joins
+    std::array<TListenerCounts, 8> FListenerCounts{}; // IdUDPServer1-6, IdIPMCastClient, SeriesSearch
+    bool FSeriesBound = false;                  // the last camera-series search got its port
     std::unique_ptr<TFind_Hisi> FLibrary;
     IT352Series* FSeries;
 };

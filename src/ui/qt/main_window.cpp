@@ -2,7 +2,11 @@
 
 #include "config/outer_address.h"
 #include "config/qt/apply_runner.h"
+#include "discovery/address_marks.h"
+#include "discovery/qt/device_export.h"
+#include "discovery/qt/device_watch.h"
 #include "discovery/qt/discovery_engine.h"
+#include "discovery/qt/report_texts.h"
 #include "hostnet/qt/net_cards.h"
 #include "ui/ip_text.h"
 #include "ui/export.h"
@@ -12,6 +16,7 @@
 #include "ui/lang/qt/pack_store.h"
 #include "ui/panel_rules.h"
 #include "ui/qt/auth_input.h"
+#include "ui/qt/device_filter_model.h"
 #include "ui/qt/device_list_model.h"
 #include "ui/qt/ip_edit.h"
 #include "ui/qt/lang_widgets.h"
@@ -25,6 +30,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,6 +45,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -114,7 +121,9 @@ TfrmMain::TfrmMain(TMainWindowSetup setup, QWidget* parent) : QWidget(parent), F
     // The language packs come first: every text below is looked up in them.
     FStrRes = FSetup.PackBase.isEmpty() ? std::make_unique<TfrmStrRes>() : std::make_unique<TfrmStrRes>(FSetup.PackBase);
     FModel = std::make_unique<TDeviceListModel>(FList);
+    FFilter = std::make_unique<TDeviceFilterModel>(*FModel);
     FEngine = std::make_unique<TDiscoveryEngine>(FList, FSetup.Engine);
+    FWatch = std::make_unique<TDeviceWatch>(*FEngine);
     BuildControls();
     FormCreate();
 }
@@ -123,8 +132,12 @@ TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
     ListView->setModel(nullptr);
+    FModel->disconnect(this); // the list's last notifications reach no half-destroyed window
+    FFilter->disconnect(this);
     FEngine.reset(); // closes the sockets and clears the list while the model still follows it
+    FFilter.reset();
     FModel.reset();
+    FWatch.reset();
     FreeNetCards(FNetCards);
 }
 
@@ -169,7 +182,7 @@ void TfrmMain::BuildControls()
     // Device list.
     TeGroupBox2 = Named(new QGroupBox(QStringLiteral("设备列表"), this), "TeGroupBox2");
     ListView = Named(new QTableView(TeGroupBox2), "ListView");
-    ListView->setModel(FModel.get());
+    ListView->setModel(FFilter.get());
     ListView->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -221,7 +234,8 @@ void TfrmMain::BuildControls()
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
-    SetDialogFilter(SaveDialog1, QStringLiteral("*.txt|*.txt"));
+    // The file type chooses the export: the text list, CSV or JSON.
+    SetDialogFilter(SaveDialog1, QStringLiteral("*.txt|*.txt|*.csv|*.csv|*.json|*.json"));
 
     auto* left = new QVBoxLayout;
     left->addWidget(TeGroupBox1);
@@ -240,6 +254,7 @@ void TfrmMain::BuildControls()
     root->setContentsMargins(4, 4, 4, 4);
     root->addLayout(areas, 1);
     root->addLayout(bottom);
+    BuildTools(listLayout, root);
 
     // Events.
     connect(btnFind, &QPushButton::clicked, this, &TfrmMain::btnFindClick);
@@ -448,6 +463,7 @@ void TfrmMain::FormCreate()
         cmbCards->setCurrentIndex(FNetCards.empty() ? -1 : 0);
     }
     cmbCardsChange();
+    FModel->SetMarkSources(FNetCards, &FWatch->Sightings());
 
     if (!FEngine->StartListeners()) {
         const auto answer = MsgBox(this, "IDS_ERRCREATE346SOCKET", "IDS_ERROR", QMessageBox::Critical,
@@ -463,8 +479,9 @@ void TfrmMain::FormCreate()
     if (!FQuitRequested)
         FEngine->StartTimer();
 
-    // The client area the window was designed for, or the layout's minimum when that is larger.
-    resize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
+    // The client area the window was designed for with the status bar below it, or the layout's
+    // minimum when that is larger.
+    resize(QSize(kClientWidth, kClientHeight + StatusBar1->sizeHint().height()).expandedTo(minimumSizeHint()));
 }
 
 void TfrmMain::LoadLogo()
@@ -515,6 +532,7 @@ void TfrmMain::ApplyWindowLanguage()
     if (const TLangInfo* info = FindLanguage(CurLang()))
         SetDeviceTextCodePage(QByteArray(info->Encoding.data(), static_cast<qsizetype>(info->Encoding.size())));
     spbShowDdnsPwd->setText(GetText("IDS_SHOWPWD"));
+    ApplyToolsLanguage();
     FitListColumns();
     ShowCount(static_cast<int>(FList.Count()));
 }
@@ -530,7 +548,8 @@ void TfrmMain::FitListColumns()
         return std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title) + mark) + 12;
     };
     header->setSectionResizeMode(kColumnName, QHeaderView::Stretch);
-    header->resizeSection(kColumnFamily, width(kColumnFamily, QStringLiteral("NAS")));
+    // The family column also holds the icon of a device in another subnet.
+    header->resizeSection(kColumnFamily, width(kColumnFamily, QStringLiteral("NAS")) + ListView->iconSize().width() + 4);
     header->resizeSection(kColumnIP, width(kColumnIP, QStringLiteral("255.255.255.255")));
     header->resizeSection(kColumnPort, width(kColumnPort, QStringLiteral("65535")));
     ListView->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
@@ -558,7 +577,7 @@ void TfrmMain::cmbLanChange()
         // Once the new font has laid the list out, the selected row is shown again.
         QTimer::singleShot(0, this, [this] {
             if (const std::optional<std::size_t> row = FList.SelectedIndex())
-                ListView->scrollTo(FModel->index(static_cast<int>(*row), 0));
+                ListView->scrollTo(ViewIndexOfRow(*row));
         });
     }
     TOptionFile options;
@@ -590,23 +609,42 @@ void TfrmMain::edCurIPChange() { btnFill->setEnabled(!edCurIP->text().isEmpty())
 // ---------------------------------------------------------------------------------------------
 // The device list
 
-void TfrmMain::ShowCount(int count) { lblDevNum->setText(GetText("IDS_DEVCOUNT") + QString::number(count)); }
+void TfrmMain::ShowCount(int count)
+{
+    QString text = GetText("IDS_DEVCOUNT") + QString::number(count);
+    if (!FFilter->FilterText().isEmpty())
+        text += QLatin1Char(' ') + GetText("IDS_SHOWNCOUNT").arg(FFilter->rowCount());
+    lblDevNum->setText(text);
+}
+
+QModelIndex TfrmMain::ViewIndexOfRow(std::size_t row) const
+{
+    return FFilter->mapFromSource(FModel->index(static_cast<int>(row), 0));
+}
 
 void TfrmMain::ViewSelectionChanged()
 {
     if (FSyncingSelection)
         return;
     const QModelIndexList rows = ListView->selectionModel()->selectedRows();
-    FList.Select(rows.isEmpty() ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(rows.first().row())));
+    const QModelIndex listed = rows.isEmpty() ? QModelIndex() : FFilter->mapToSource(rows.first());
+    FList.Select(listed.isValid() ? std::optional<std::size_t>(static_cast<std::size_t>(listed.row())) : std::nullopt);
 }
 
 void TfrmMain::ListSelectionChanged()
 {
-    FSyncingSelection = true;
     const std::optional<std::size_t> row = FList.SelectedIndex();
+    if (row && !ViewIndexOfRow(*row).isValid()) {
+        // The list chose a row the filter hides: the first row shown instead, or none. The
+        // choice comes back here.
+        const QModelIndex first = FFilter->mapToSource(FFilter->index(0, 0));
+        FList.Select(first.isValid() ? std::optional<std::size_t>(static_cast<std::size_t>(first.row())) : std::nullopt);
+        return;
+    }
+    FSyncingSelection = true;
     QItemSelectionModel* selection = ListView->selectionModel();
     if (row) {
-        const QModelIndex index = FModel->index(static_cast<int>(*row), 0);
+        const QModelIndex index = ViewIndexOfRow(*row);
         const QModelIndexList current = selection->selectedRows();
         if (current.size() != 1 || current.first().row() != index.row())
             selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -949,6 +987,8 @@ void TfrmMain::btnApplyClick()
         ShowOutcome(plan.Outcome);
         return;
     }
+    if (!ConfirmNewAddress(found, collected.Edited))
+        return;
     std::optional<TAccount> account;
     if (plan.AskAccount) {
         TfrmAuthInput dialog(this);
@@ -979,6 +1019,8 @@ void TfrmMain::btnApplyClick()
         QApplication::restoreOverrideCursor();
     if (result.Outcome != ApplyOutcome::Ok)
         ShowOutcome(result.Outcome);
+    else if (result.Sent)
+        FollowDevice(result.Edited, ChangedSettings(found, result.Edited)); // named as it is now called
 }
 
 void TfrmMain::btnFillClick()
@@ -1058,16 +1100,21 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmMain::btnExportClick()
 {
+    SaveDialog1->selectNameFilter(SaveDialog1->nameFilters().value(0));
+    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
     SaveDialog1->selectFile(QStringLiteral("ipcam.txt"));
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
     const QString path = SaveDialog1->selectedFiles().first();
-    const std::string lines = ExportLines(FList);
+    // The file's type chooses the form: CSV, JSON, else the tab-separated text list.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const TExportFormat format = suffix == QLatin1String("csv")    ? TExportFormat::Csv
+                                 : suffix == QLatin1String("json") ? TExportFormat::Json
+                                                                   : TExportFormat::Tsv;
+    const QByteArray lines = ExportDevices(FList, format, {FNetCards, &FWatch->Sightings(), false});
     // A temporary file renamed over the chosen name: a failure never leaves half a list.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(lines.data(), static_cast<qint64>(lines.size())) == static_cast<qint64>(lines.size()) &&
-                         file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() && file.commit();
     if (!written)
         MsgBoxText(this, GetText("IDS_CLI_CANNOTWRITE").arg(QDir::toNativeSeparators(path)), "IDS_ERROR",
                    QMessageBox::Critical);

@@ -4,11 +4,14 @@
 // the device list, the search engine, the adapter inventory and the language packs.
 
 #include "config/apply.h"
+#include "config/follow_up.h"
 #include "discovery/device_list.h"
 #include "discovery/qt/engine_settings.h"
 #include "hostnet/net_card.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -19,21 +22,27 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 
 namespace ipcam {
 
+class TDeviceFilterModel;
 class TDeviceListModel;
+class TDeviceWatch;
 class TDiscoveryEngine;
 class TIPEdit;
 class TfrmStrRes;
@@ -45,6 +54,7 @@ struct TMainWindowSetup {
     QString PackBase;                                 // below which the packs are written; empty: the usual
     QString ProgramDir;                               // where "logofind.bmp" is looked for; empty: the program's
     std::function<void(const QUrl&)> OpenUrl;         // shows a page; empty: the default browser
+    std::int64_t FollowUpMs = kFollowUpMs;            // how long the status line follows a device
 };
 
 class TfrmMain : public QWidget {
@@ -60,6 +70,11 @@ public:
     TDeviceList& DeviceList() { return FList; }
     TDiscoveryEngine& Engine() { return *FEngine; }
     TDeviceListModel& ListModel() { return *FModel; }
+    // What the list view shows: the list's rows that pass the filter box.
+    TDeviceFilterModel& ViewModel() { return *FFilter; }
+    TDeviceWatch& Watch() { return *FWatch; }
+    // The view's index of a list row; invalid when the filter hides it.
+    QModelIndex ViewIndexOfRow(std::size_t row) const;
 
     // Refreshes the whole details panel and the buttons from the selected row.
     void ShowDeviceDetails();
@@ -87,6 +102,18 @@ public:
     // The panel's editable values for an apply of `found`: a field the user left as the panel
     // wrote it gives back the device's own text.
     TEdits ReadPanel(const TDevInfo& found) const;
+
+    // The status line follows `device` by its MAC from now on: until it is listed again with the
+    // settings of `expected` (none: listed again at all), or the time is up. Apply and One Key
+    // Set call it after a send, the upgrade after its upload.
+    void FollowDevice(const TDevInfo& device, const TSetRequest& expected = {});
+    const std::optional<TFollowUp>& FollowUp() const { return FFollowUp; }
+    // The context menu's actions on the selected device, and the diagnostics.
+    void CopySelectedIP();
+    void CopySelectedUrl();
+    void CopySelectedRow();
+    void OpenSelectedPage();
+    void ShowDiagnostics();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -116,6 +143,14 @@ private:
     void ResetAddress(TAddressField& field);
     void TypeAddress(TAddressField& field, const std::string& text);
     void ShowOutcome(ApplyOutcome outcome);
+    // The filter box, the list's context menu and keys, the status bar (main_window_tools.cpp).
+    void BuildTools(QVBoxLayout* listLayout, QVBoxLayout* root);
+    void ApplyToolsLanguage();
+    void FilterChanged();
+    void ShowListMenu(const QPoint& at);
+    void UpdateFollowUp();
+    // Before an apply sends an address another listed device or this PC has: the user's word.
+    bool ConfirmNewAddress(const TDevInfo& found, const TDevInfo& edited);
     void OpenPage(const QString& text);
     std::string PanelText(const QLineEdit* edit) const;
 
@@ -124,7 +159,13 @@ private:
     std::vector<TNET_CARD> FNetCards;
     TDeviceList FList;
     std::unique_ptr<TDeviceListModel> FModel;
+    std::unique_ptr<TDeviceFilterModel> FFilter;
     std::unique_ptr<TDiscoveryEngine> FEngine;
+    std::unique_ptr<TDeviceWatch> FWatch;
+    std::optional<TFollowUp> FFollowUp;
+    QString FFollowName;
+    QElapsedTimer FFollowClock;
+    QTimer FFollowTimer;
     bool FQuitRequested = false;
     bool FShown = false;
     bool FBusy = false; // an apply or a hidden command is under way
@@ -152,6 +193,12 @@ public:
     QTableView* ListView = nullptr;
     QLabel* lblDevNum = nullptr;
     QToolButton* spbExport = nullptr;
+    QLineEdit* edFilter = nullptr;   // hides the rows that do not hold its text
+    QMenu* ListMenu = nullptr;       // the list's context menu
+    QAction* actCopyIP = nullptr;
+    QAction* actCopyUrl = nullptr;
+    QAction* actCopyRow = nullptr;
+    QAction* actOpenPage = nullptr;
     QGroupBox* TeGroupBox3 = nullptr;
     QTabWidget* PageControl = nullptr;
     QWidget* tabGeneral = nullptr;
@@ -201,6 +248,9 @@ public:
     QPushButton* btnFind = nullptr;
     QPushButton* btnApply = nullptr;
     QPushButton* btnClose = nullptr;
+    QStatusBar* StatusBar1 = nullptr; // the follow-up after a send, and the diagnostics link
+    QLabel* lblFollowUp = nullptr;
+    QLabel* lblDiagnostics = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
 };
 

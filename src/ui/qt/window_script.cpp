@@ -3,14 +3,18 @@
 #include "discovery/device_list.h"
 #include "discovery/qt/discovery_engine.h"
 #include "ui/qt/auth_input.h"
+#include "ui/qt/device_filter_model.h"
 #include "ui/qt/device_list_model.h"
+#include "ui/qt/diagnostics_dialog.h"
 #include "ui/qt/ip_edit.h"
 #include "ui/qt/main_window.h"
 #include "util/qt/device_text.h"
 #include "util/text.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -209,7 +213,12 @@ private:
                 why = QStringLiteral("no such row");
                 return false;
             }
-            FWindow.ListView->selectRow(*RowOf(words[1]));
+            const QModelIndex shown = FWindow.ViewIndexOfRow(static_cast<std::size_t>(*RowOf(words[1])));
+            if (!shown.isValid()) {
+                why = QStringLiteral("the filter hides the row");
+                return false;
+            }
+            FWindow.ListView->selectRow(shown.row());
             QCoreApplication::processEvents();
             return true;
         }
@@ -315,6 +324,76 @@ private:
             }
             return true;
         }
+        if (command == QLatin1String("filter")) {
+            FWindow.edFilter->setFocus();
+            FWindow.edFilter->selectAll();
+            QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(FWindow.edFilter, &erase);
+            const QString text = words.size() > 1 ? line.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty) : QString();
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(FWindow.edFilter, &press);
+            }
+            QCoreApplication::processEvents();
+            return true;
+        }
+        if (command == QLatin1String("print-view")) {
+            QAbstractItemModel* view = FWindow.ListView->model();
+            for (int r = 0; r < view->rowCount(); ++r) {
+                QStringList cells{QStringLiteral("view")};
+                for (int c = 0; c < view->columnCount(); ++c)
+                    cells << view->index(r, c).data().toString();
+                cells << view->index(r, 0).data(Qt::ToolTipRole).toString().section(QLatin1Char('\n'), 0, 0);
+                const int marks = view->index(r, 0).data(kMarksRole).toInt();
+                QStringList names;
+                if (marks & kMarkUnreachable)
+                    names << QStringLiteral("unreachable");
+                if (marks & kMarkClash)
+                    names << QStringLiteral("clash");
+                cells << names.join(QLatin1Char(','));
+                Out(cells.join(QLatin1Char('\t')));
+            }
+            return true;
+        }
+        if (command == QLatin1String("tooltip") && need(1)) {
+            const std::optional<int> row = RowOf(words[1]);
+            if (!row) {
+                why = QStringLiteral("no such row");
+                return false;
+            }
+            const QString tip = FWindow.ListModel().index(*row, 0).data(Qt::ToolTipRole).toString();
+            Out(QStringLiteral("tooltip: ") + tip.split(QLatin1Char('\n')).join(QStringLiteral(" | ")));
+            return true;
+        }
+        if (command == QLatin1String("menu") && need(1)) {
+            const std::pair<const char*, QAction*> actions[] = {{"copy-ip", FWindow.actCopyIP},
+                                                                {"copy-url", FWindow.actCopyUrl},
+                                                                {"copy-row", FWindow.actCopyRow},
+                                                                {"open", FWindow.actOpenPage}};
+            for (const auto& [name, action] : actions) {
+                if (words[1] == QLatin1String(name)) {
+                    action->trigger();
+                    return true;
+                }
+            }
+            why = QStringLiteral("no such menu entry");
+            return false;
+        }
+        if (command == QLatin1String("print-clipboard")) {
+            Out(QStringLiteral("clipboard=") + QGuiApplication::clipboard()->text());
+            return true;
+        }
+        if (command == QLatin1String("wait-status")) {
+            const bool ended = WaitUntil([&] { return FWindow.FollowUp() && FWindow.FollowUp()->Done(); }, Seconds(words, 1));
+            Out(QStringLiteral("status: ") + FWindow.lblFollowUp->text());
+            if (!ended)
+                why = QStringLiteral("the follow-up has not ended");
+            return ended;
+        }
+        if (command == QLatin1String("diagnostics")) {
+            FWindow.ShowDiagnostics();
+            return true;
+        }
         if (command == QLatin1String("grab") && need(1)) {
             QCoreApplication::processEvents();
             if (FWindow.grab().save(words[1]))
@@ -381,6 +460,11 @@ private:
                 ok->click();
             else
                 box->close();
+        } else if (auto* diagnostics = qobject_cast<TfrmDiagnostics*>(modal)) {
+            for (const QString& line : diagnostics->Report().split(QLatin1Char('\n')))
+                if (!line.isEmpty())
+                    Out(QStringLiteral("diagnostics: ") + line);
+            diagnostics->btnClose->click();
         } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
             Out(QStringLiteral("dialog: save %1").arg(files->selectedFiles().value(0)));
             // What a user types into the name field of the folder shown.

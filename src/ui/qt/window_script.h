@@ -19,6 +19,16 @@
 //   sort COLUMN                  clicks the header of column COLUMN (0 to 3)
 //   print NAME...                prints "NAME=text" of each control (frmMain: the title)
 //   print-rows                   prints every row: caption, name, IP, port, MAC (tab-separated)
+//   filter [TEXT]                types TEXT into the filter box (none: empties it)
+//   print-view                   prints the rows the view shows: "view", caption, name, IP, port,
+//                                MAC and the marks ("unreachable", "clash", comma-separated)
+//   tooltip MAC                  prints "tooltip: " and the row's tooltip, lines joined by " | "
+//   menu ACTION                  runs the context menu's copy-ip, copy-url, copy-row or open on
+//                                the selected row
+//   print-clipboard              prints "clipboard=" and the clipboard's text
+//   wait-status [SECONDS]        until the status line's follow-up has ended (default 10 s);
+//                                prints "status: " and its text
+//   diagnostics                  opens the diagnostics; each line is printed as "diagnostics: ..."
 //   expect NAME TEXT             fails unless the control shows TEXT
 //   grab PATH                    saves a picture of the window
 //   measure SECONDS              prints the longest stall of the event loop over that time,
