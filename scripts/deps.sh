@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's archive, whatever the build, the tests and the lab need and the
-# machine lacks. Sourced by run.sh and test.sh.
+# Installs, from Debian's archive, whatever the build, the tests, the lab and the Windows cross
+# build (mingw-w64, wine) need and the machine lacks. Sourced by run.sh and test.sh.
 
 ipcam_install_missing() {
   local wanted=(
@@ -9,6 +9,7 @@ ipcam_install_missing() {
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-dev
     iproute2 python3 xvfb xauth fonts-noto-cjk
+    g++-mingw-w64-x86-64 wine wine64
   )
   local missing=()
   local p
