@@ -10,12 +10,16 @@ ipcam_install_missing
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build/package
 # Debian's flags: fortified functions, stack protection, full RELRO and immediate binding.
+# No debugging information: the packaged programs are stripped, and without it the build takes
+# about 40% less time.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-export CXXFLAGS LDFLAGS
+export DEB_CXXFLAGS_MAINT_STRIP=-g
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags="$(dpkg-buildflags --get LDFLAGS)"
+# Given on every run, so that a build folder made with other flags follows them.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIPCAM_TESTS=OFF -DIPCAM_BENCH=OFF -DIPCAM_PACKAGE=ON \
-  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
