@@ -19,7 +19,7 @@ ldflags="$(dpkg-buildflags --get LDFLAGS)"
 # Given on every run, so that a build folder made with other flags follows them.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIPCAM_TESTS=OFF -DIPCAM_BENCH=OFF -DIPCAM_PACKAGE=ON \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >/dev/null
+  -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_STRIP="$PWD/packaging/strip.sh" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
