@@ -22,7 +22,7 @@ cmake --preset windows-core-cross >/dev/null
 cmake --build --preset windows-core-cross --parallel "$jobs"
 ctest --preset windows-core-cross
 # Wine's server ends by itself a few seconds after its last program; wait for it.
-WINEPREFIX="$PWD/build/windows/wineprefix" timeout 60 wineserver -w || true
+tests/windows/run_under_wine.sh build/windows/wineprefix --wait-server || true
 
 if command -v clang++ >/dev/null 2>&1; then
   fuzz=build/fuzz
