@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test (core, edge, lab), and gives each fuzz target a short run when clang is there.
+# makes the Debian package (for the lab test that unpacks it), runs every test (core, edge, lab),
+# cross-builds the core and the Windows platform layer with mingw-w64 and runs their tests under
+# wine without network, and gives each fuzz target a short run when clang is there.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -10,7 +12,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIPCAM_SANITIZE=ON >/dev/null
 cmake --build "$build" --parallel "$jobs"
+# The package is made first: lab_package unpacks it and runs its programs.
+./package.sh
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+
+# Windows: the pure core and the platform layer, cross-built; their tests run under wine in a
+# network namespace of their own (tests/windows/run_under_wine.sh).
+cmake --preset windows-core-cross >/dev/null
+cmake --build --preset windows-core-cross --parallel "$jobs"
+ctest --preset windows-core-cross
+# Wine's server ends by itself a few seconds after its last program; wait for it.
+tests/windows/run_under_wine.sh build/windows/wineprefix --wait-server || true
 
 if command -v clang++ >/dev/null 2>&1; then
   fuzz=build/fuzz

@@ -1,6 +1,6 @@
 // Feeds the system texts of the adapter inventory through its readers: the input is cut at
 // zero bytes into the routing table, the resolver configuration, the stub's upstream list and
-// the address list; the whole input is also read as a name-server text.
+// the address list; the whole input is also read as a name-server text and as an ARP table.
 
 #include "hostnet/host_texts.h"
 #include "hostnet/net_card.h"
@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<ipcam::TNET_CARD> cards = ipcam::BuildNetCards(addresses, texts);
     for (const ipcam::TNET_CARD& card : cards)
         if (card.GatewayAddr.size() > ipcam::kAddressFieldChars || card.DnsAddr1.size() > ipcam::kAddressFieldChars)
+            __builtin_trap();
+    for (const ipcam::TArpEntry& entry : ipcam::ParseArpTable(input))
+        if (entry.HardwareAddress.empty() || entry.IP.size() > 15)
             __builtin_trap();
     const ipcam::TNameServerPair pair = ipcam::SplitNameServers(input);
     if (pair.First.find_first_of(", ") != std::string::npos || pair.Second.find_first_of(", ") != std::string::npos)

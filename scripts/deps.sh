@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, from Debian's archive, whatever the build, the tests and the lab need and the
-# machine lacks. Sourced by run.sh and test.sh.
+# Installs, from Debian's archive, whatever the build, the tests, the lab, the Windows cross
+# build (mingw-w64, wine) and the package (lintian, help2man, rsvg-convert) need and the machine
+# lacks. Sourced by run.sh, test.sh and package.sh.
 
 ipcam_install_missing() {
   local wanted=(
@@ -9,6 +10,8 @@ ipcam_install_missing() {
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-dev
     iproute2 python3 xvfb xauth fonts-noto-cjk
+    g++-mingw-w64-x86-64 wine wine64
+    lintian help2man librsvg2-bin desktop-file-utils
   )
   local missing=()
   local p

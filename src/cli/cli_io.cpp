@@ -1,5 +1,6 @@
 #include "cli/cli_io.h"
 
+#include "cli/console.h"
 #include "ui/lang/lang_table.h"
 #include "ui/lang/qt/lang_runtime.h"
 #include "ui/lang/qt/option_file.h"
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-#include <unistd.h>
 
 namespace ipcam {
 
@@ -113,7 +112,7 @@ void PrintError(const char* command, const QString& text)
 
 void PrintNote(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
-bool OnTerminal() { return ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1; }
+bool OnTerminal() { return IsTerminal(stdout) && IsTerminal(stderr); }
 
 QByteArray JsonString(const QString& text)
 {

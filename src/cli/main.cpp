@@ -2,6 +2,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "ipcam_version.h"
 #include "ui/lang/qt/pack_store.h"
 
 #include <QCoreApplication>
@@ -54,8 +55,8 @@ QByteArray Usage()
         out += "  " + QByteArray(c.Name).leftJustified(width + 2) + c.Summary + "\n";
     out += "\n"
            "Every command accepts --lang CODE and --help (also -h, --help-all);\n"
-           "\"ipcamfinder-cli help COMMAND\" prints a command's help. Exit codes: 0 done, 1 failed,\n"
-           "2 usage error.\n";
+           "\"ipcamfinder-cli help COMMAND\" prints a command's help, \"ipcamfinder-cli --version\" the\n"
+           "version. Exit codes: 0 done, 1 failed, 2 usage error.\n";
     return out;
 }
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ipcamfinder-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(IPCAM_VERSION));
 
     const QStringList arguments = QCoreApplication::arguments();
     // Options before the command: --lang CODE (or --lang=CODE), and the help and version options.

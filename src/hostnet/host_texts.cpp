@@ -193,4 +193,34 @@ std::set<std::pair<std::string, std::string>> DynamicAddresses(std::string_view 
     return dynamic;
 }
 
+std::vector<TArpEntry> ParseArpTable(std::string_view arpTable)
+{
+    // IP address       HW type     Flags       HW address            Mask     Device
+    // 192.168.1.1      0x1         0x2         00:11:22:33:44:55     *        eth0
+    constexpr std::uint32_t kComplete = 0x2; // ATF_COM
+    std::vector<TArpEntry> entries;
+    for (const std::string_view line : Lines(arpTable)) {
+        const std::vector<std::string_view> w = Words(line);
+        if (w.size() < 6 || !IsDottedIPv4(w[0]) || w[2].substr(0, 2) != "0x")
+            continue;
+        const auto flags = Number<std::uint32_t>(w[2].substr(2), 16);
+        if (!flags || (*flags & kComplete) == 0)
+            continue;
+        std::vector<std::uint8_t> mac;
+        bool valid = !w[3].empty();
+        for (const std::string_view pair : SplitView(w[3], ":")) {
+            const auto byte = Number<unsigned>(pair, 16);
+            valid = valid && pair.size() == 2 && byte.has_value();
+            mac.push_back(static_cast<std::uint8_t>(byte.value_or(0)));
+        }
+        bool allZero = true;
+        for (const std::uint8_t b : mac)
+            allZero = allZero && b == 0;
+        if (!valid || allZero)
+            continue;
+        entries.push_back({std::string(w[0]), std::move(mac), std::string(w[5])});
+    }
+    return entries;
+}
+
 } // namespace ipcam

@@ -1,7 +1,9 @@
 #pragma once
 // Readers of the system texts the adapter inventory is made from: the kernel's routing table,
-// the resolver configuration and the address list of `ip -o -4 addr show`.
+// the resolver configuration and the address list of `ip -o -4 addr show`; and of the kernel's
+// ARP table, the neighbours.
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <span>
@@ -49,5 +51,18 @@ TNameServerPair SplitNameServers(std::string_view text);
 // The addresses that the kernel holds for a limited time (given by a DHCP server or another
 // agent, shown as "dynamic"), as (interface, address) pairs, from `ip -o -4 addr show`.
 std::set<std::pair<std::string, std::string>> DynamicAddresses(std::string_view addressList);
+
+// One line of the kernel's ARP table (/proc/net/arp).
+struct TArpEntry {
+    std::string IP;
+    std::vector<std::uint8_t> HardwareAddress;
+    std::string Interface;
+
+    bool operator==(const TArpEntry&) const = default;
+};
+
+// The complete entries of /proc/net/arp: those whose flags carry "complete" (0x2) and whose
+// hardware address is not all zeros. The heading and damaged lines are passed over.
+std::vector<TArpEntry> ParseArpTable(std::string_view arpTable);
 
 } // namespace ipcam

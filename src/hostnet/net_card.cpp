@@ -1,5 +1,6 @@
 #include "hostnet/net_card.h"
 
+#include "hostnet/adapter_info.h"
 #include "hostnet/host_texts.h"
 #include "util/text.h"
 
@@ -55,29 +56,19 @@ std::string NetCardDescription(std::string_view interfaceName, TAdapterKind kind
 
 std::vector<TNET_CARD> BuildNetCards(std::span<const THostAddress> addresses, const THostTexts& texts)
 {
-    const std::map<std::string, std::string> gateways = DefaultGateways(texts.RouteTable);
-    const std::vector<std::string> servers = ResolverNameServers(texts.ResolvConf, texts.UpstreamResolvConf);
-    const TNameServerPair dns = PickNameServers(servers);
-    const auto dynamic = DynamicAddresses(texts.AddressList);
-
-    std::vector<TNET_CARD> cards;
+    std::vector<TAdapterInfo> adapters;
     for (const THostAddress& address : addresses) {
-        if (address.IP.empty() || address.IP == "0.0.0.0")
-            continue; // an adapter without an address is not listed
-        TNET_CARD card;
-        card.Description = NetCardDescription(address.Interface, address.Kind);
-        card.MacAddr = MacToStr(address.HardwareAddress);
-        if (const auto gateway = gateways.find(address.Interface); gateway != gateways.end())
-            card.GatewayAddr = gateway->second;
-        card.IPAddr = address.IP;
-        card.SubnetMask = address.Mask;
-        card.DnsAddr1 = dns.First;
-        card.DnsAddr2 = dns.Second;
-        card.ConnectionName = address.Interface;
-        card.DhcpEnabled = dynamic.contains({address.Interface, address.IP});
-        cards.push_back(FitFixedFields(std::move(card)));
+        TAdapterInfo adapter;
+        adapter.Name = address.Interface;
+        adapter.ConnectionName = address.Interface;
+        adapter.Kind = address.Kind;
+        adapter.HardwareAddress = address.HardwareAddress;
+        adapter.Up = true;
+        adapter.Addresses.push_back({address.IP, address.Mask, {}, false});
+        adapters.push_back(std::move(adapter));
     }
-    return cards;
+    ApplyHostTexts(adapters, texts);
+    return NetCardsOf(adapters);
 }
 
 } // namespace ipcam

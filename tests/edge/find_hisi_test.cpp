@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -167,6 +168,18 @@ TEST_F(FindHisiTest, FindListsTheLibrarysDevicesAndTheyNeverAge)
     lab.Engine->SearchCycle(3, false);
     QTest::qWait(100);
     EXPECT_EQ(lab.List.Count(), 0u);
+}
+
+// An installed program has no folder of its own beside it: after its own folder, the system's
+// folder for the library is looked at.
+TEST(FindHisiLibrary, IsLookedForBesideTheProgramThenInTheSystemsFolder)
+{
+    const QStringList candidates = TFind_Hisi::LibraryCandidates();
+    ASSERT_EQ(candidates.size(), 2);
+    EXPECT_EQ(candidates[0], QCoreApplication::applicationDirPath() + QStringLiteral("/239/libDVSNETClient.so"));
+    EXPECT_EQ(candidates[1], QStringLiteral("/usr/lib/ipcamfinder/239/libDVSNETClient.so"));
+    const QString chosen = TFind_Hisi::DefaultLibraryPath();
+    EXPECT_EQ(chosen, QFileInfo::exists(candidates[0]) || !QFileInfo::exists(candidates[1]) ? candidates[0] : candidates[1]);
 }
 
 } // namespace

@@ -1,8 +1,29 @@
 #include "discovery/qt/broadcast.h"
 
+#include "hostnet/qt/platform.h"
+
 #include <QNetworkDatagram>
 
 namespace ipcam {
+
+namespace {
+
+// The limited broadcast through one adapter. A socket that is not bound yet goes through Qt,
+// which binds it to a port of the system's on its first send.
+bool SendThroughAdapter(QUdpSocket& socket, const QByteArray& data, quint16 port, int interfaceIndex)
+{
+    if (socket.state() != QAbstractSocket::BoundState || socket.socketDescriptor() < 0) {
+        QNetworkDatagram datagram(data, QHostAddress(QHostAddress::Broadcast), port);
+        datagram.setInterfaceIndex(static_cast<uint>(interfaceIndex));
+        return socket.writeDatagram(datagram) == data.size();
+    }
+    return platform::SendThrough(socket.socketDescriptor(),
+                                 std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                           static_cast<std::size_t>(data.size())),
+                                 "255.255.255.255", port, interfaceIndex);
+}
+
+} // namespace
 
 bool SendBroadcastVia(QUdpSocket& socket, const QByteArray& data, quint16 port, const TBroadcastRoute& route,
                       const QString& viaAdapter)
@@ -26,9 +47,7 @@ bool SendBroadcastVia(QUdpSocket& socket, const QByteArray& data, quint16 port, 
         if (done.contains(a.InterfaceIndex))
             continue;
         done.append(a.InterfaceIndex);
-        QNetworkDatagram datagram(data, QHostAddress(QHostAddress::Broadcast), port);
-        datagram.setInterfaceIndex(static_cast<uint>(a.InterfaceIndex));
-        sent = socket.writeDatagram(datagram) == data.size() || sent;
+        sent = SendThroughAdapter(socket, data, port, a.InterfaceIndex) || sent;
     }
     return sent;
 }

@@ -1,10 +1,12 @@
 #include "discovery/qt/find_hisi.h"
 
 #include "util/address.h"
+#include "util/qt/native_path.h"
 #include "util/text.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -138,29 +140,42 @@ void IPCAM_DVSNET_CALL OnServerFound(std::intptr_t, std::intptr_t name, std::int
 
 } // namespace
 
-QString TFind_Hisi::DefaultLibraryPath()
+QStringList TFind_Hisi::LibraryCandidates()
 {
 #if defined(_WIN32)
-    const QString file = QStringLiteral("239/DVSNETClient.dll");
+    const QString file = QStringLiteral("DVSNETClient.dll");
 #else
-    const QString file = QStringLiteral("239/libDVSNETClient.so");
+    const QString file = QStringLiteral("libDVSNETClient.so");
 #endif
-    return QDir(QCoreApplication::applicationDirPath()).filePath(file);
+    QStringList candidates{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("239/") + file)};
+#if !defined(_WIN32)
+    candidates << QStringLiteral("/usr/lib/ipcamfinder/239/") + file;
+#endif
+    return candidates;
+}
+
+QString TFind_Hisi::DefaultLibraryPath()
+{
+    const QStringList candidates = LibraryCandidates();
+    for (const QString& path : candidates)
+        if (QFileInfo(path).isFile())
+            return path;
+    return candidates.front();
 }
 
 TFind_Hisi::TFind_Hisi(const QString& libraryPath, QObject* parent)
-    : QObject(parent), FLibrary(libraryPath), FHandOver(std::make_shared<THandOver>(this))
+    // A library that does not load leaves every operation a silent no-op.
+    : QObject(parent), FLibrary(NativePath(libraryPath)), FHandOver(std::make_shared<THandOver>(this))
 {
-    FLibrary.load(); // a library that does not load leaves every operation a silent no-op
 }
 
 TFind_Hisi::~TFind_Hisi()
 {
     FHandOver->Close();
-    if (FLibrary.isLoaded()) {
-        if (auto stop = reinterpret_cast<TStopSearch>(FLibrary.resolve("DVSNET_StopSearch")))
+    if (FLibrary.IsLoaded()) {
+        if (auto stop = reinterpret_cast<TStopSearch>(FLibrary.Symbol("DVSNET_StopSearch")))
             stop();
-        FLibrary.unload();
+        FLibrary.Unload();
     }
 }
 
@@ -168,9 +183,9 @@ void TFind_Hisi::SetOnFound(std::function<void(const TDevInfo&)> handler) { FHan
 
 bool TFind_Hisi::SearchServers()
 {
-    if (!FLibrary.isLoaded())
+    if (!FLibrary.IsLoaded())
         return false;
-    auto search = reinterpret_cast<TSearchServers>(FLibrary.resolve("DVSNET_SearchServers"));
+    auto search = reinterpret_cast<TSearchServers>(FLibrary.Symbol("DVSNET_SearchServers"));
     if (!search)
         return false;
     return search(kSearchTimeoutMs, 1, &OnServerFound, FHandOver.get(), 0) == 0;
@@ -178,9 +193,9 @@ bool TFind_Hisi::SearchServers()
 
 bool TFind_Hisi::ConfigServer(const TDevInfo& edited)
 {
-    if (!FLibrary.isLoaded())
+    if (!FLibrary.IsLoaded())
         return false;
-    auto config = reinterpret_cast<TConfigServer>(FLibrary.resolve("DVSNET_ConfigServer"));
+    auto config = reinterpret_cast<TConfigServer>(FLibrary.Symbol("DVSNET_ConfigServer"));
     if (!config)
         return false;
     const std::vector<std::uint8_t> mac = HexToBytes(edited.Mac, 6);

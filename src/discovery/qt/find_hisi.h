@@ -1,12 +1,14 @@
 #pragma once
 // The closed video-server search library, loaded at run time from the "239" folder beside the
-// program. It finds and configures the video servers; its absence is silent.
+// program or, for an installed program, from /usr/lib/ipcamfinder/239. It finds and configures
+// the video servers; its absence is silent.
 
 #include "discovery/dev_info.h"
+#include "hostnet/qt/platform.h"
 
-#include <QLibrary>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -18,14 +20,17 @@ class THandOver;
 class TFind_Hisi final : public QObject {
     Q_OBJECT
 public:
-    // The library beside the program: 239/libDVSNETClient.so (239\DVSNETClient.dll on Windows).
+    // Where the library is looked for, in this order: 239/libDVSNETClient.so beside the program
+    // (239\DVSNETClient.dll on Windows), then, except on Windows, in /usr/lib/ipcamfinder/239.
+    static QStringList LibraryCandidates();
+    // The first candidate that exists; the one beside the program when none does.
     static QString DefaultLibraryPath();
 
     explicit TFind_Hisi(const QString& libraryPath, QObject* parent = nullptr);
     // Lets a found callback waiting in the hand-over go, stops the search, unloads the library.
     ~TFind_Hisi() override;
 
-    bool IsLoaded() const { return FLibrary.isLoaded(); }
+    bool IsLoaded() const { return FLibrary.IsLoaded(); }
     // Runs on the main thread for each device the library reports, while its thread waits.
     void SetOnFound(std::function<void(const TDevInfo&)> handler);
     bool SearchServers();
@@ -33,7 +38,7 @@ public:
     bool ConfigServer(const TDevInfo& edited);
 
 private:
-    QLibrary FLibrary;
+    platform::TNativeLibrary FLibrary;
     std::shared_ptr<THandOver> FHandOver;
 };
 

@@ -1,22 +1,21 @@
 #include "discovery/qt/host_interfaces.h"
 
-#include <QNetworkInterface>
+#include "hostnet/qt/platform.h"
 
 namespace ipcam {
 
 QList<TSearchAdapter> SearchAdapters()
 {
     QList<TSearchAdapter> adapters;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& nic : interfaces) {
-        const auto flags = nic.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
-            || flags.testFlag(QNetworkInterface::IsLoopBack) || !flags.testFlag(QNetworkInterface::CanBroadcast))
+    for (const TAdapterInfo& nic : platform::Interfaces()) {
+        if (!nic.Up || !nic.Running || nic.Loopback || !nic.CanBroadcast)
             continue;
-        for (const QNetworkAddressEntry& entry : nic.addressEntries()) {
-            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || entry.broadcast().isNull())
+        for (const TAdapterAddress& entry : nic.Addresses) {
+            if (entry.Broadcast.empty())
                 continue;
-            adapters.append({nic.index(), nic.name(), entry.ip(), entry.broadcast()});
+            adapters.append({nic.Index, QString::fromStdString(nic.ConnectionName),
+                             QHostAddress(QString::fromStdString(entry.IP)),
+                             QHostAddress(QString::fromStdString(entry.Broadcast))});
         }
     }
     return adapters;
@@ -45,10 +44,9 @@ QString ArrivalAddress(const QNetworkDatagram& datagram, const QList<TSearchAdap
     for (const TSearchAdapter& a : adapters)
         if (a.InterfaceIndex == index)
             return a.Address.toString();
-    const QNetworkInterface nic = QNetworkInterface::interfaceFromIndex(index);
-    for (const QNetworkAddressEntry& entry : nic.addressEntries())
-        if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-            return entry.ip().toString();
+    for (const TAdapterInfo& nic : platform::Interfaces())
+        if (nic.Index == index && index > 0 && !nic.Addresses.empty())
+            return QString::fromStdString(nic.Addresses.front().IP);
     return v4 ? QHostAddress(raw).toString() : QString();
 }
 

@@ -1,8 +1,6 @@
 #include "discovery/qt/udp_endpoint.h"
 
-#if defined(Q_OS_LINUX)
-#include <sys/socket.h>
-#endif
+#include "hostnet/qt/platform.h"
 
 namespace ipcam {
 
@@ -41,21 +39,8 @@ bool BindFreePort(QUdpSocket& server, const QHostAddress& address, quint16 start
 
 int RaiseReceiveBuffer(QUdpSocket& socket, int bytes)
 {
-#if defined(Q_OS_LINUX)
-    const int fd = static_cast<int>(socket.socketDescriptor());
-    if (fd < 0)
-        return 0;
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
-    int obtained = 0;
-    socklen_t length = sizeof obtained;
-    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &obtained, &length) != 0)
-        return 0;
-    return obtained;
-#else
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
-    return socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
-#endif
+    const qintptr descriptor = socket.socketDescriptor();
+    return descriptor < 0 ? 0 : platform::SetReceiveBuffer(descriptor, bytes);
 }
 
 } // namespace ipcam

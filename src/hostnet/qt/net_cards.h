@@ -1,6 +1,5 @@
 #pragma once
-// The PC's own adapters as the system reports them. Everything that depends on the operating
-// system is behind GetNetCards.
+// The PC's own adapters as the system reports them, through the platform layer.
 
 #include "hostnet/net_card.h"
 
@@ -10,7 +9,8 @@
 
 namespace ipcam {
 
-// Where the inventory reads the system's texts; tests point these at their own files.
+// Where the inventory reads the system's texts on Linux; tests point these at their own files.
+// Windows reads none of them.
 struct THostNetPaths {
     QString RouteTable = QStringLiteral("/proc/net/route");
     QString ResolvConf = QStringLiteral("/etc/resolv.conf");
@@ -20,10 +20,10 @@ struct THostNetPaths {
 };
 
 // One record per IPv4 address of every adapter that is up and is not the loopback, in the
-// order the system lists the adapters. Empty where the system is not supported.
+// order the system lists the adapters.
 std::vector<TNET_CARD> GetNetCards(const THostNetPaths& paths = {});
 
-// Appends the inventory to `list`; false when the system is not supported.
+// Appends the inventory to `list`; always true.
 bool GetNetCards(std::vector<TNET_CARD>& list);
 
 } // namespace ipcam

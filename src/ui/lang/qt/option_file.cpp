@@ -1,14 +1,15 @@
 #include "ui/lang/qt/option_file.h"
 
+#include "hostnet/qt/platform.h"
 #include "ui/lang/ini_doc.h"
 #include "ui/lang/option_rules.h"
+#include "util/qt/native_path.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <optional>
 
@@ -44,7 +45,7 @@ QString ProgramDir()
 
 QString TOptionFile::UserConfigDir()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString base = FromNativePath(platform::UserConfigHome());
     if (base.isEmpty())
         return {};
     const QString dir = QDir(base).filePath(QLatin1String(kConfigFolderName));

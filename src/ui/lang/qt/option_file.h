@@ -14,8 +14,9 @@ public:
     // The program's settings file, "option.ini".
     TOptionFile();
     // The file of that name beside the program (when it exists now) and in the per-user
-    // configuration folder ($XDG_CONFIG_HOME/ipcamfinder/ on Linux), which is made when
-    // missing; the program's folder serves when there is no configuration folder.
+    // configuration folder ($XDG_CONFIG_HOME/ipcamfinder/ on Linux, ipcamfinder\ in the roaming
+    // application-data folder on Windows), which is made when missing; the program's folder
+    // serves when there is no configuration folder.
     explicit TOptionFile(const QString& fileName);
     // The same with both folders given.
     TOptionFile(const QString& fileName, const QString& programDir, const QString& userDir);

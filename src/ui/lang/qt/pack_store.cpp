@@ -1,7 +1,9 @@
 #include "ui/lang/qt/pack_store.h"
 
+#include "hostnet/qt/platform.h"
 #include "ui/lang/lang_table.h"
 #include "ui/lang/qt/lang_runtime.h"
+#include "util/qt/native_path.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,11 +11,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace ipcam {
 
@@ -29,48 +26,6 @@ QString WithSlash(QString path)
     return path;
 }
 
-#ifdef Q_OS_UNIX
-// True when `path` is a real folder (not a link) of this user that nobody else may enter.
-bool IsPrivateFolder(const QString& path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-// The folder, made private when missing; empty when it exists and is not private.
-QString PrivateFolder(const QString& path)
-{
-    ::mkdir(QFile::encodeName(path).constData(), 0700);
-    return IsPrivateFolder(path) ? path : QString();
-}
-
-QString PlatformPackBaseDir()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
-        struct stat info {};
-        const bool usable = ::stat(QFile::encodeName(runtime).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-                            info.st_uid == ::geteuid() && (info.st_mode & 022) == 0;
-        if (usable) {
-            const QString base = PrivateFolder(runtime + QLatin1Char('/') + QLatin1String(kBaseName));
-            if (!base.isEmpty())
-                return base;
-        }
-    }
-    return PrivateFolder(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kBaseName) + QLatin1Char('-') +
-                         QString::number(::geteuid()));
-}
-#else
-// Elsewhere the temporary folder is the user's own.
-QString PlatformPackBaseDir()
-{
-    const QString base = QDir::tempPath() + QLatin1Char('/') + QLatin1String(kBaseName);
-    return QDir().mkpath(base) ? base : QString();
-}
-#endif
-
 } // namespace
 
 QByteArray EmbeddedPack(std::string_view code)
@@ -84,7 +39,7 @@ QByteArray EmbeddedPack(std::string_view code)
     return resource.readAll();
 }
 
-QString PackBaseDir() { return PlatformPackBaseDir(); }
+QString PackBaseDir() { return FromNativePath(platform::PrivateRuntimeBase(kBaseName)); }
 
 QString ProgramFileName()
 {

@@ -22,8 +22,9 @@ QByteArray EmbeddedPack(std::string_view code);
 
 // The per-user folder below which the run-time pack folders are made: on Linux
 // $XDG_RUNTIME_DIR/ipcamfinder/, else <temporary folder>/ipcamfinder-<user id>/, created
-// private (0700). A folder that is not a real folder owned by this user, or that others may
-// enter, is not used; the result is then empty.
+// private (0700); on Windows <the user's temporary folder>\ipcamfinder\. A folder that is not a
+// real folder owned by this user, or that others may enter, is not used; the result is then
+// empty.
 QString PackBaseDir();
 
 // The program file's name ("ipcamfinder", "ipcamfinder-cli").
