@@ -59,12 +59,12 @@ struct TField {
 
 class TFields {
 public:
-    void Text(const char* key, const std::string& bytes) { FFields.push_back({key, TField::TKind::Text, DeviceText(bytes)}); }
+    void Text(const char* key, const std::string& bytes) { FFields.push_back({key, TField::TKind::Text, DeviceText(bytes), 0, false, std::nullopt}); }
     void Number(const char* key, long long value)
     {
-        FFields.push_back({key, TField::TKind::Number, {}, value});
+        FFields.push_back({key, TField::TKind::Number, {}, value, false, std::nullopt});
     }
-    void Flag(const char* key, bool value) { FFields.push_back({key, TField::TKind::Flag, {}, 0, value}); }
+    void Flag(const char* key, bool value) { FFields.push_back({key, TField::TKind::Flag, {}, 0, value, std::nullopt}); }
     void Time(const char* key, std::optional<double> value)
     {
         FFields.push_back({key, TField::TKind::Seconds, {}, 0, false, value});
