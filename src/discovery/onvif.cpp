@@ -195,8 +195,7 @@ TOnvifResult ReceiveOnvif(TDeviceList& list, const TOnvifAnnouncement& announcem
         return result;
     }
     const std::optional<TDevInfo> record = OnvifRecord(announcement, neighbourMac, seenOn);
-    if (announcement.Kind == TOnvifKind::Hello && MacKeyOf(neighbourMac).empty())
-        result.ProbeSender = true;
+    result.ProbeSender = MacKeyOf(neighbourMac).empty();
     if (!record)
         return result;
     result.Merged = true;

@@ -73,8 +73,9 @@ struct TOnvifResult {
     bool Merged = false;   // a record went to the list
     bool Inserted = false; // ... and it added a row
     bool Removed = false;  // a Bye took a row away
-    // A Hello whose sender's MAC is not known yet: probe the sender directly, once, so that the
-    // PC learns its hardware address.
+    // A Hello or match whose sender's MAC the neighbour table does not know: probe the sender
+    // directly, once, so that the PC learns its hardware address (a device known only from its
+    // multicast Hello, or one that answered without asking for the PC's).
     bool ProbeSender = false;
 };
 

@@ -1,5 +1,10 @@
 #include "discovery/onvif.h"
 
+#include "config/apply.h"
+#include "ui/export.h"
+#include "ui/panel_rules.h"
+#include "upgrade/upload_routes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -180,7 +185,8 @@ TEST(OnvifList, RowsNeverMergeWithOtherFamiliesAndByeRemovesOnlyItsOwn)
     ReceiveOnvif(list, renamed, "02:ab:00:00:00:01", "10.0.0.1");
     EXPECT_EQ(list.At(*list.IndexOfMac("onvif:urn:uuid:1")).MacKey, "02AB00000001");
 
-    // A Hello from a sender the neighbour table does not know asks for a direct probe.
+    // A Hello (or a match) from a sender the neighbour table does not know asks for a direct
+    // probe; a Bye never does.
     const TOnvifAnnouncement hello =
         Match("urn:uuid:2", {"http://10.0.0.6/"}, {}, TOnvifKind::Hello);
     r = ReceiveOnvif(list, hello, "", "10.0.0.1");
@@ -197,6 +203,9 @@ TEST(OnvifList, RowsNeverMergeWithOtherFamiliesAndByeRemovesOnlyItsOwn)
     lookalike.Mac = "onvif:urn:uuid:9";
     lookalike.IP = "10.0.0.7";
     list.AddOrUpdateDevice(lookalike);
+    EXPECT_TRUE(ReceiveOnvif(list, Match("urn:uuid:4", {"http://10.0.0.8/"}, {}), "", "").ProbeSender);
+    list.RemoveRow(*list.IndexOfMac("onvif:urn:uuid:4"));
+    EXPECT_FALSE(ReceiveOnvif(list, Match("urn:uuid:9", {}, {}, TOnvifKind::Bye), "", "").ProbeSender);
     EXPECT_FALSE(ReceiveOnvif(list, Match("urn:uuid:9", {}, {}, TOnvifKind::Bye), "", "").Removed);
     EXPECT_FALSE(ReceiveOnvif(list, Match("urn:uuid:7", {}, {}, TOnvifKind::Bye), "", "").Removed);
     EXPECT_EQ(list.Count(), 4u);
@@ -216,6 +225,28 @@ TEST(OnvifList, RowsAgeLikeTheOthers)
     EXPECT_EQ(list.Count(), 1u);
     list.AgeDevices();
     EXPECT_EQ(list.Count(), 0u);
+}
+
+// The thirteenth family is shown and exported, never configured or upgraded, and its row
+// exports the MAC the neighbour table gave, not its key.
+TEST(OnvifFamily, IsListedButNeverConfiguredOrUpgraded)
+{
+    const std::optional<TDevInfo> d =
+        OnvifRecord(Match("urn:uuid:1", {"http://10.0.0.5:81/"}, {"onvif://www.onvif.org/name/Gate"}), "02AB000000FF", "");
+    ASSERT_TRUE(d);
+    TDevInfo edited = *d;
+    edited.IP = "10.0.0.6";
+    const TApplyPlan plan = PlanApply(*d, edited, TAccountDefaults{});
+    EXPECT_EQ(plan.Route, SettingsRoute::None);
+    EXPECT_FALSE(plan.Endpoint);
+    EXPECT_FALSE(plan.AskAccount);
+    EXPECT_FALSE(UpgradeOffered(DeviceFamily::dfOnvif));
+    EXPECT_FALSE(PanelRulesFor(DeviceFamily::dfOnvif).UpgradeShown);
+    EXPECT_FALSE(HiddenKeyCommand(*d));
+
+    TDeviceList list;
+    list.AddOrUpdateDevice(*d);
+    EXPECT_EQ(ExportLines(list), "1\tONVIF\tGate\t10.0.0.5\t81\t02AB000000FF\r\n");
 }
 
 } // namespace
