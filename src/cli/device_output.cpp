@@ -22,6 +22,13 @@ public:
     void Text(const char* key, const std::string& bytes) { Raw(key, JsonString(DeviceText(bytes))); }
     void Number(const char* key, long long value) { Raw(key, QByteArray::number(value)); }
     void Flag(const char* key, bool value) { Raw(key, value ? "true" : "false"); }
+    void TextList(const char* key, const std::vector<std::string>& items)
+    {
+        QByteArray list = "[";
+        for (std::size_t i = 0; i < items.size(); ++i)
+            list += (i ? ", " : "") + JsonString(DeviceText(items[i]));
+        Raw(key, list + "]");
+    }
     QByteArray Done() const { return "{" + FOut + "}"; }
 
 private:
@@ -33,6 +40,14 @@ private:
     }
     QByteArray FOut;
 };
+
+// An ONVIF row's MAC text is its key; only the neighbour table's MAC is shown.
+std::string ShownMacKey(const TDevInfo& d)
+{
+    if (d.DevType == DeviceFamily::dfOnvif)
+        return d.MacKey;
+    return d.MacKey.empty() ? NormalizeMac(d.Mac) : d.MacKey;
+}
 
 std::string Utf8(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString().toStdString(); }
 
@@ -69,6 +84,10 @@ QByteArray DeviceJson(const TDevInfo& d, bool showSecrets)
     if (showSecrets)
         w.Text("AuthPassword", d.AuthPassword);
     w.Text("SeenOn", d.SeenOn);
+    if (d.Onvif) {
+        w.TextList("Scopes", d.Onvif->Scopes);
+        w.Text("EndpointReference", d.Onvif->EndpointReference);
+    }
     return w.Done();
 }
 
@@ -103,6 +122,13 @@ TDevInfo DeviceFromJson(const QByteArray& objectText)
     d.AuthUser = Utf8(o, "AuthUser");
     d.AuthPassword = Utf8(o, "AuthPassword");
     d.SeenOn = Utf8(o, "SeenOn");
+    if (o.contains(QLatin1String("EndpointReference"))) {
+        TOnvifIdentity onvif;
+        onvif.EndpointReference = Utf8(o, "EndpointReference");
+        for (const QJsonValue& scope : o.value(QLatin1String("Scopes")).toArray())
+            onvif.Scopes.push_back(scope.toString().toStdString());
+        d.Onvif = onvif;
+    }
     return d;
 }
 
@@ -127,7 +153,7 @@ QByteArray FormatDevices(const TDeviceList& list, TOutputFormat format, bool sho
         const TDevInfo& d = list.At(i);
         rows.append({QString::fromLatin1(FamilyCaption(d.DevType).data(), static_cast<qsizetype>(FamilyCaption(d.DevType).size())),
                      ForTerminal(DeviceText(d.Name)), ForTerminal(DeviceText(d.IP)), QString::number(d.HttpPort),
-                     ForTerminal(QString::fromStdString(DisplayMac(d.MacKey.empty() ? NormalizeMac(d.Mac) : d.MacKey)))});
+                     ForTerminal(QString::fromStdString(DisplayMac(ShownMacKey(d))))});
     }
     return AlignedTable(rows);
 }
