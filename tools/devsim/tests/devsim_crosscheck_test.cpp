@@ -166,12 +166,12 @@ protected:
             FSim->waitForReadyRead(500);
             out += FSim->readAllStandardOutput();
         }
-        ASSERT_TRUE(out.contains("devsim ready: 19 devices")) << out.constData();
+        ASSERT_TRUE(out.contains("devsim ready: 20 devices")) << out.constData();
         const qsizetype at = out.indexOf("devsim ports: ") + 14;
         const QJsonObject ports = QJsonDocument::fromJson(out.mid(at, out.indexOf('\n', at) - at)).object();
         for (auto it = ports.begin(); it != ports.end(); ++it)
             FPorts[it.key()] = static_cast<quint16>(it.value().toInt());
-        ASSERT_EQ(FPorts.size(), 11u);
+        ASSERT_EQ(FPorts.size(), 12u);
     }
 
     static void TearDownTestSuite()

@@ -199,7 +199,7 @@ protected:
         const QJsonObject ports = QJsonDocument::fromJson(out.mid(at, out.indexOf('\n', at) - at)).object();
         for (auto it = ports.begin(); it != ports.end(); ++it)
             FPorts[it.key()] = static_cast<quint16>(it.value().toInt());
-        ASSERT_EQ(FPorts.size(), 11u);
+        ASSERT_EQ(FPorts.size(), 12u);
     }
 
     // With --mismatches-fail the exit code says whether the simulator logged a mismatch.
