@@ -184,6 +184,7 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_CLI_WIFITAKEN", "The camera took the Wi-Fi settings and restarts.", ""},
     TPackKey{kMsg, "IDS_CLI_WIFINORESTART", "The camera took the Wi-Fi settings, but its restart page did not answer.", ""},
     TPackKey{kMsg, "IDS_CLI_WIFINOTTAKEN", "The camera did not take the Wi-Fi settings.", ""},
+    TPackKey{kMsg, "IDS_FINDONVIF", "Also find ONVIF devices", ""},
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -184,9 +185,11 @@ void TfrmMain::BuildControls()
                                                   FList.SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     ListView->horizontalHeader()->setHighlightSections(false);
     ListView->setMinimumHeight(120);
+    chkOnvif = Named(new QCheckBox(TeGroupBox2), "chkOnvif");
     lblDevNum = NewLabel(TeGroupBox2, "lblDevNum", "共有设备：");
     spbExport = NewSpeedButton(TeGroupBox2, "spbExport", "导出(&E)");
     auto* listLayout = new QVBoxLayout(TeGroupBox2);
+    listLayout->addWidget(chkOnvif);
     listLayout->addWidget(ListView, 1);
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(lblDevNum, 1);
@@ -459,6 +462,12 @@ void TfrmMain::FormCreate()
         }
     }
     FEngine->StartLibrary();
+    {
+        const QSignalBlocker quiet(chkOnvif);
+        chkOnvif->setChecked(TOptionFile().Onvif());
+    }
+    FEngine->SetOnvif(chkOnvif->isChecked());
+    connect(chkOnvif, &QCheckBox::toggled, this, &TfrmMain::chkOnvifClick);
     rbDns_FixClick();
     if (!FQuitRequested)
         FEngine->StartTimer();
@@ -515,6 +524,7 @@ void TfrmMain::ApplyWindowLanguage()
     if (const TLangInfo* info = FindLanguage(CurLang()))
         SetDeviceTextCodePage(QByteArray(info->Encoding.data(), static_cast<qsizetype>(info->Encoding.size())));
     spbShowDdnsPwd->setText(GetText("IDS_SHOWPWD"));
+    chkOnvif->setText(GetText("IDS_FINDONVIF"));
     FitListColumns();
     ShowCount(static_cast<int>(FList.Count()));
 }
@@ -530,7 +540,7 @@ void TfrmMain::FitListColumns()
         return std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title) + mark) + 12;
     };
     header->setSectionResizeMode(kColumnName, QHeaderView::Stretch);
-    header->resizeSection(kColumnFamily, width(kColumnFamily, QStringLiteral("NAS")));
+    header->resizeSection(kColumnFamily, width(kColumnFamily, QStringLiteral("ONVIF")));
     header->resizeSection(kColumnIP, width(kColumnIP, QStringLiteral("255.255.255.255")));
     header->resizeSection(kColumnPort, width(kColumnPort, QStringLiteral("65535")));
     ListView->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
@@ -750,7 +760,7 @@ void TfrmMain::ShowDeviceDetails()
     WriteAddress(FAddresses[0], d.IP);
     WriteAddress(FAddresses[1], d.SubMask);
     WriteAddress(FAddresses[2], d.Gateway);
-    std::string mac = d.Mac;
+    std::string mac = d.DevType == DeviceFamily::dfOnvif ? DisplayMac(d.MacKey) : d.Mac;
     std::replace(mac.begin(), mac.end(), ' ', '0');
     WriteText(lblMac, Text(mac));
     Label2->setVisible(d.DevType != DeviceFamily::dfMOI);
@@ -795,6 +805,20 @@ void TfrmMain::ShowDeviceDetails()
     if (!hasOuter) {
         edOuterUrl->clear();
         edOuterUrl->setToolTip({});
+    }
+    if (d.DevType == DeviceFamily::dfOnvif) {
+        // Found by WS-Discovery: shown, never configured from here; its web page still opens.
+        btnApply->setEnabled(false);
+        btnFill->setEnabled(false);
+        const QList<QWidget*> kept = {Label5, edUrl, spbOpen};
+        for (QWidget* tab : {tabGeneral, tabOther})
+            for (QWidget* widget : tab->findChildren<QWidget*>()) {
+                const bool holdsKept = std::any_of(kept.begin(), kept.end(), [widget](QWidget* k) {
+                    return widget == k || widget->isAncestorOf(k) || k->isAncestorOf(widget);
+                });
+                if (!widget->isWindow())
+                    widget->setEnabled(holdsKept);
+            }
     }
 }
 
@@ -848,6 +872,14 @@ void TfrmMain::OpenPage(const QString& text)
 }
 
 void TfrmMain::spbOpenClick() { OpenPage(edUrl->text()); }
+
+void TfrmMain::chkOnvifClick(bool checked)
+{
+    FEngine->SetOnvif(checked);
+    TOptionFile().SetOnvif(checked);
+    if (checked)
+        FEngine->ProbeOnvif(); // found at once, not after the next tick
+}
 
 void TfrmMain::spbOpenOuterUrlClick() { OpenPage(edOuterUrl->text()); }
 

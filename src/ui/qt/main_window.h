@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QGroupBox;
@@ -74,6 +75,8 @@ public:
     void btnUpgradeClick();
     void btnExportClick();
     void spbOpenClick();
+    // The ONVIF check box: the search follows it at once and the choice is saved.
+    void chkOnvifClick(bool checked);
     void spbOpenOuterUrlClick();
     void spbCheckOuterUrlClick();
     void cmbIPAssChange();
@@ -152,6 +155,7 @@ public:
     QTableView* ListView = nullptr;
     QLabel* lblDevNum = nullptr;
     QToolButton* spbExport = nullptr;
+    QCheckBox* chkOnvif = nullptr; // also find ONVIF devices of any make
     QGroupBox* TeGroupBox3 = nullptr;
     QTabWidget* PageControl = nullptr;
     QWidget* tabGeneral = nullptr;
