@@ -41,14 +41,15 @@ cat >"$work/devices.json" <<'JSON'
     {"family": "SERIES", "mac": "02C000000006", "ip": "10.77.1.6", "devId": "S6", "name": "Entrance"},
     {"family": "uiv2", "mac": "02C000000007", "ip": "10.77.1.7", "mode": "dhcp"},
     {"family": "BIN6801", "mac": "02C000000008", "ip": "10.77.1.8", "version": "10.1", "name": "Hall"},
-    {"family": "TOLVENIX", "mac": "02C000000009", "ip": "10.77.1.9", "name": "nas"}
+    {"family": "TOLVENIX", "mac": "02C000000009", "ip": "10.77.1.9", "name": "nas"},
+    {"family": "ONVIF", "mac": "02C00000000A", "ip": "10.77.1.10", "name": "Back door", "deviceModel": "NVT-10"}
   ]
 }
 JSON
 lab_start_devsim "$IPCAM_DEVSIM" "$work/devices.json" "$work/devsim.log" --seconds 280
 
 {
-  echo "wait-rows 9 15"
+  echo "wait-rows 10 15"
   echo "select 02C000000001"
   for lang in en cn ru jp; do
     echo "lang $lang"
@@ -58,12 +59,18 @@ lab_start_devsim "$IPCAM_DEVSIM" "$work/devices.json" "$work/devsim.log" --secon
     echo "grab $out/window-$lang-others.png"
     echo "tab 0"
   done
+  echo "select onvif:urn:uuid:6e766f6e-7669-4600-8000-02c00000000a"
+  for lang in en jp; do
+    echo "lang $lang"
+    echo "sleep 300"
+    echo "grab $out/window-$lang-onvif.png"
+  done
   echo "lang en"
 } >"$work/script.txt"
 
 mkdir -p "$work/config/ipcamfinder" "$work/run"
 chmod 700 "$work/run"
-printf '[Global]\r\nlan=en\r\nDdnsDomainSuffix=.ddns.example.net\r\n' >"$work/config/ipcamfinder/option.ini"
+printf '[Global]\r\nlan=en\r\nDdnsDomainSuffix=.ddns.example.net\r\nOnvif=1\r\n' >"$work/config/ipcamfinder/option.ini"
 lab_pc env XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
   xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" timeout 120 "$IPCAM_WINDOW" --script "$work/script.txt"
 ls -1 "$out"/window-*.png

@@ -241,7 +241,11 @@ TEST(OnvifFamily, IsListedButNeverConfiguredOrUpgraded)
     EXPECT_FALSE(plan.Endpoint);
     EXPECT_FALSE(plan.AskAccount);
     EXPECT_FALSE(UpgradeOffered(DeviceFamily::dfOnvif));
-    EXPECT_FALSE(PanelRulesFor(DeviceFamily::dfOnvif).UpgradeShown);
+    const TPanelRules rules = PanelRulesFor(DeviceFamily::dfOnvif);
+    EXPECT_FALSE(rules.UpgradeShown);
+    EXPECT_FALSE(rules.ModeShown); // no address mode is known: the address stays in view
+    EXPECT_FALSE(rules.PppoeOffered);
+    EXPECT_FALSE(rules.DnsModeShown);
     EXPECT_FALSE(HiddenKeyCommand(*d));
 
     TDeviceList list;

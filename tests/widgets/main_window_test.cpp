@@ -822,6 +822,9 @@ void TMainWindowTest::OnvifRowsAreShownReadOnlyAndTheCheckBoxTurnsTheSearch()
                                                       window->edGateway, window->rbDns_Fix, window->rbDns_Auto})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     QCOMPARE(window->edName->text(), QStringLiteral("Back door"));
+    QVERIFY(window->cmbIPAss->isHidden());
+    QVERIFY(!window->edIP->isHidden());
+    QCOMPARE(window->edIP->IPString(), QStringLiteral("10.0.0.9"));
     QCOMPARE(window->lblMac->text(), QStringLiteral("02:AB:00:00:00:09"));
     QCOMPARE(window->edUrl->text(), QStringLiteral("http://10.0.0.9:8080"));
     QVERIFY(window->edUrl->isEnabled() && window->spbOpen->isEnabled());

@@ -810,6 +810,9 @@ void TfrmMain::ShowDeviceDetails()
         // Found by WS-Discovery: shown, never configured from here; its web page still opens.
         btnApply->setEnabled(false);
         btnFill->setEnabled(false);
+        // No address mode is known: the address stays in view whatever the mode field held.
+        for (QWidget* widget : std::initializer_list<QWidget*>{edIP, edSubMask, edGateway, lblIP, lblSubmask, lblGateway})
+            widget->setVisible(true);
         const QList<QWidget*> kept = {Label5, edUrl, spbOpen};
         for (QWidget* tab : {tabGeneral, tabOther})
             for (QWidget* widget : tab->findChildren<QWidget*>()) {
