@@ -44,14 +44,15 @@ cat >"$work/devices.json" <<'JSON'
     {"family": "BIN6801", "mac": "02C000000008", "ip": "10.77.1.8", "version": "10.1", "name": "Hall"},
     {"family": "TOLVENIX", "mac": "02C000000009", "ip": "10.77.1.9", "name": "nas"},
     {"family": "CTP", "mac": "02C00000000A", "ip": "192.168.77.10", "mask": "255.255.255.0", "name": "Other subnet"},
-    {"family": "ZEBRIN", "mac": "02C00000000B", "ip": "10.77.1.2", "name": "Lobby twin"}
+    {"family": "ZEBRIN", "mac": "02C00000000B", "ip": "10.77.1.2", "name": "Lobby twin"},
+    {"family": "ONVIF", "mac": "02C00000000C", "ip": "10.77.1.12", "name": "Back door", "deviceModel": "NVT-10"}
   ]
 }
 JSON
 lab_start_devsim "$IPCAM_DEVSIM" "$work/devices.json" "$work/devsim.log" --seconds 280
 
 {
-  echo "wait-rows 11 15"
+  echo "wait-rows 12 15"
   # A change of name, so that the status line shows the follow-up.
   echo "select 02C000000004"
   echo "text edName Store 2"
@@ -66,6 +67,12 @@ lab_start_devsim "$IPCAM_DEVSIM" "$work/devices.json" "$work/devsim.log" --secon
     echo "grab $out/window-$lang-others.png"
     echo "tab 0"
   done
+  echo "select onvif:urn:uuid:6e766f6e-7669-4600-8000-02c00000000c"
+  for lang in en jp; do
+    echo "lang $lang"
+    echo "sleep 300"
+    echo "grab $out/window-$lang-onvif.png"
+  done
   echo "lang en"
   # The filter box holding an address that two devices share.
   echo "filter 10.77.1.2"
@@ -76,7 +83,7 @@ lab_start_devsim "$IPCAM_DEVSIM" "$work/devices.json" "$work/devsim.log" --secon
 
 mkdir -p "$work/config/ipcamfinder" "$work/run"
 chmod 700 "$work/run"
-printf '[Global]\r\nlan=en\r\nDdnsDomainSuffix=.ddns.example.net\r\n' >"$work/config/ipcamfinder/option.ini"
+printf '[Global]\r\nlan=en\r\nDdnsDomainSuffix=.ddns.example.net\r\nOnvif=1\r\n' >"$work/config/ipcamfinder/option.ini"
 lab_pc env XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
   xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" timeout 120 "$IPCAM_WINDOW" --script "$work/script.txt"
 ls -1 "$out"/window-*.png

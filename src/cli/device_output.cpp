@@ -11,6 +11,18 @@
 
 namespace ipcam {
 
+namespace {
+
+// An ONVIF row's MAC text is its key; only the neighbour table's MAC is shown.
+std::string ShownMacKey(const TDevInfo& d)
+{
+    if (d.DevType == DeviceFamily::dfOnvif)
+        return d.MacKey;
+    return d.MacKey.empty() ? NormalizeMac(d.Mac) : d.MacKey;
+}
+
+} // namespace
+
 QByteArray FormatDevices(const TDeviceList& list, std::optional<TExportFormat> exportFormat,
                          const TExportExtras& extras)
 {
@@ -22,7 +34,7 @@ QByteArray FormatDevices(const TDeviceList& list, std::optional<TExportFormat> e
         const TDevInfo& d = list.At(i);
         rows.append({QString::fromLatin1(FamilyCaption(d.DevType).data(), static_cast<qsizetype>(FamilyCaption(d.DevType).size())),
                      ForTerminal(DeviceText(d.Name)), ForTerminal(DeviceText(d.IP)), QString::number(d.HttpPort),
-                     ForTerminal(QString::fromStdString(DisplayMac(d.MacKey.empty() ? NormalizeMac(d.Mac) : d.MacKey)))});
+                     ForTerminal(QString::fromStdString(DisplayMac(ShownMacKey(d))))});
     }
     return AlignedTable(rows);
 }

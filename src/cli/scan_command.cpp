@@ -11,6 +11,7 @@
 #include "discovery/qt/report_texts.h"
 #include "hostnet/qt/net_cards.h"
 #include "ui/lang/qt/lang_runtime.h"
+#include "ui/lang/qt/option_file.h"
 #include "util/qt/device_text.h"
 
 #include <QCommandLineParser>
@@ -116,7 +117,11 @@ int RunScan(const QStringList& arguments)
                                                     "at the end the probes sent and answers received per family, what "
                                                     "each listener could not read, failed sends, the multicast joins "
                                                     "and, when nothing answered, the ports a firewall must let in."));
-    parser.addOptions({seconds, format, withLibrary, showSecrets, expect, record, replay, verbose});
+    const QCommandLineOption onvif(QStringLiteral("onvif"),
+                                   QStringLiteral("Also find ONVIF devices of any make (WS-Discovery, port 3702)."));
+    const QCommandLineOption noOnvif(QStringLiteral("no-onvif"),
+                                     QStringLiteral("Do not look for ONVIF devices (default: the saved setting)."));
+    parser.addOptions({seconds, format, withLibrary, showSecrets, expect, record, replay, verbose, onvif, noOnvif});
     if (const std::optional<int> done = ParseCommandLine(parser, arguments, "scan", 0))
         return *done;
 
@@ -146,6 +151,10 @@ int RunScan(const QStringList& arguments)
             return kExitUsage;
         }
         expected = static_cast<std::size_t>(n);
+    }
+    if (parser.isSet(onvif) && parser.isSet(noOnvif)) {
+        Error(QStringLiteral("--onvif and --no-onvif cannot be used together"));
+        return kExitUsage;
     }
     if (parser.isSet(record) && parser.isSet(replay)) {
         Error(QStringLiteral("--record and --replay cannot be used together"));
@@ -184,7 +193,9 @@ int RunScan(const QStringList& arguments)
         return kExitFailed;
     }
 
-    TDiscoveryEngine engine(list);
+    TEngineSettings settings;
+    settings.Onvif = parser.isSet(onvif) || (!parser.isSet(noOnvif) && TOptionFile().Onvif());
+    TDiscoveryEngine engine(list, settings);
     QObject::connect(&engine, &TDiscoveryEngine::DatagramReceived, [&](const TDatagramEvent& d) { recorder.Datagram(d); });
     QObject::connect(&engine, &TDiscoveryEngine::Ticked, [&](int cycle) { recorder.Tick(cycle); });
     QObject::connect(&engine, &TDiscoveryEngine::LibraryRecordReceived,

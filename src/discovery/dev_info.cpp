@@ -17,6 +17,7 @@ std::string_view FamilyCaption(std::int32_t family)
     case DeviceFamily::dfT352: return "T";
     case DeviceFamily::dfHDSQV: return "C";
     case DeviceFamily::dfTolvenix: return "NAS";
+    case DeviceFamily::dfOnvif: return "ONVIF";
     case DeviceFamily::dfNone: break;
     }
     return {};
@@ -27,7 +28,9 @@ bool SameListedFields(const TDevInfo& a, const TDevInfo& b)
     return a.IP == b.IP && a.Name == b.Name && a.HttpPort == b.HttpPort && a.DevType == b.DevType
         && a.SubMask == b.SubMask && a.Gateway == b.Gateway && a.Dns1 == b.Dns1 && a.Dns2 == b.Dns2
         && a.DataPort == b.DataPort && a.IPMode == b.IPMode && a.DdnsUser == b.DdnsUser
-        && a.DdnsPassword == b.DdnsPassword && a.Version == b.Version && a.DdnsServer == b.DdnsServer;
+        && a.DdnsPassword == b.DdnsPassword && a.Version == b.Version && a.DdnsServer == b.DdnsServer
+        // An ONVIF row also shows its neighbour-table MAC and keeps its scopes.
+        && (a.DevType != DeviceFamily::dfOnvif || (a.MacKey == b.MacKey && a.Onvif == b.Onvif));
 }
 
 } // namespace ipcam

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ipcam {
 
@@ -24,6 +25,7 @@ enum class DeviceFamily : std::int32_t {
     dfT352 = 9,
     dfHDSQV = 10,
     dfTolvenix = 999,
+    dfOnvif = 1000, // any make's camera found by WS-Discovery (an option); never configured here
 };
 
 // The caption of the list's first column; empty for a value that names no family.
@@ -82,6 +84,16 @@ constexpr std::uint8_t kModePppoe = 0;
 constexpr std::uint8_t kModeDynamic = 1;
 constexpr std::uint8_t kModeFixed = 2;
 
+// What a WS-Discovery announcement told about an ONVIF device, kept for its row.
+struct TOnvifIdentity {
+    std::string EndpointReference;
+    std::vector<std::string> XAddrs;
+    std::vector<std::string> Scopes; // as sent (not decoded)
+    std::string MetadataVersion;
+
+    bool operator==(const TOnvifIdentity&) const = default;
+};
+
 // One device as one of its answers described it. Texts are the device's bytes, unconverted.
 struct TDevInfo {
     std::int32_t SubType = 0;
@@ -118,6 +130,7 @@ struct TDevInfo {
     TOptionalBox<TRawReply> RawReply; // uiv2 only: the last 520-byte answer, owned
     std::uint16_t EchoWord = 0;        // 0x10 0x10 family only
     std::string SeenOn;                // local adapter address the answer arrived on
+    TOptionalBox<TOnvifIdentity> Onvif; // ONVIF rows only
 
     bool operator==(const TDevInfo&) const = default;
 };

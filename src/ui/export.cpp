@@ -32,7 +32,8 @@ std::string ExportLines(const TDeviceList& list)
         out += '\t';
         out += std::to_string(d.HttpPort);
         out += '\t';
-        out += ExportMac(d.Mac);
+        // An ONVIF row's MAC text is its key; the MAC shown is the neighbour table's, if any.
+        out += d.DevType == DeviceFamily::dfOnvif ? d.MacKey : ExportMac(d.Mac);
         out += "\r\n";
     }
     return out;

@@ -69,6 +69,10 @@ struct TLoopbackEngine {
         Settings.Ports.Series = Series.Port();
         Settings.Ports.SeriesLocal = FreePort();
         Settings.TickMs = 1000;
+        // The WS-Discovery search, when a test turns it on: a free port, unicast to the loopback.
+        Settings.OnvifGroup = QHostAddress(QHostAddress::LocalHost);
+        Settings.OnvifPort = FreePort();
+        Settings.OnvifLocalPort = 0;
     }
     void Start()
     {

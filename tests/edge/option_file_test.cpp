@@ -83,6 +83,28 @@ TEST_F(OptionFile, GivesTheBuiltInDefaultsUnlessTheFileSetsThem)
     EXPECT_EQ(set.DdnsDomainSuffix(), QStringLiteral(".cams.example.org"));
 }
 
+TEST_F(OptionFile, OnvifSearchIsOffUnlessSetToOneAndIsSavedPerUser)
+{
+    EXPECT_FALSE(Make().Onvif());
+    const struct {
+        QByteArray Line;
+        bool On;
+    } cases[] = {{"Onvif=1", true}, {"Onvif= 1 ", true}, {"Onvif=0", false}, {"Onvif=yes", false},
+                 {"Onvif=", false}, {"Onvif=10", false}};
+    for (const auto& c : cases) {
+        Write(ProgramCopy(), "[Global]\r\n" + c.Line + "\r\n");
+        EXPECT_EQ(Make().Onvif(), c.On) << c.Line.constData();
+    }
+    Write(ProgramCopy(), "[Global]\r\nOnvif=1\r\n");
+    TOptionFile options = Make();
+    ASSERT_TRUE(options.SetOnvif(false));
+    EXPECT_FALSE(options.Onvif());
+    EXPECT_EQ(Read(UserCopy()), QByteArray("[Global]\r\nOnvif=0\r\n"));
+    EXPECT_EQ(Read(ProgramCopy()), QByteArray("[Global]\r\nOnvif=1\r\n"));
+    ASSERT_TRUE(options.SetOnvif(true));
+    EXPECT_TRUE(Make().Onvif());
+}
+
 TEST_F(OptionFile, UsesTheProgramFolderWhenThereIsNoUserFolder)
 {
     TOptionFile options(QStringLiteral("option.ini"), FProgram.path(), QString());

@@ -12,8 +12,11 @@
 #include "ui/qt/finder_application.h"
 #include "ui/qt/ip_edit.h"
 #include "ui/qt/main_window.h"
+#include "discovery/onvif.h"
+#include "discovery/qt/onvif_search.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -178,6 +181,7 @@ private slots:
     void ChangingTheLanguageKeepsAdapterAndSelection();
     void MulticastFailureAsksWhetherToGoOn();
     void AnErrorInAHandlerIsReportedAndTheProgramGoesOn();
+    void OnvifRowsAreShownReadOnlyAndTheCheckBoxTurnsTheSearch();
 
 private:
     std::unique_ptr<TfrmMain> NewWindow(bool show = true);
@@ -791,6 +795,53 @@ void TMainWindowTest::AnErrorInAHandlerIsReportedAndTheProgramGoesOn()
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&thrower, &event);
     QCOMPARE(dialogs.Messages.value(0), QStringLiteral("the handler failed"));
+}
+
+void TMainWindowTest::OnvifRowsAreShownReadOnlyAndTheCheckBoxTurnsTheSearch()
+{
+    auto window = NewWindow();
+    QVERIFY(!window->chkOnvif->isChecked()); // off unless saved
+    QCOMPARE(window->chkOnvif->text(), QStringLiteral("Also find ONVIF devices"));
+    QVERIFY(window->Engine().Onvif() == nullptr);
+
+    TOnvifAnnouncement match;
+    match.EndpointReference = "urn:uuid:7";
+    match.XAddrs = {"http://10.0.0.9:8080/onvif/device_service"};
+    match.Scopes = {"onvif://www.onvif.org/name/Back%20door"};
+    const std::optional<TDevInfo> onvif = OnvifRecord(match, "02AB00000009", "10.0.0.1");
+    QVERIFY(onvif);
+    const TDevInfo zebrin = Device(F::dfZebrin, "02AB00000009", "10.0.0.9");
+    window->DeviceList().AddOrUpdateDevice(zebrin);
+    window->DeviceList().AddOrUpdateDevice(*onvif);
+    QCOMPARE(window->DeviceList().Count(), std::size_t{2});
+
+    Select(*window, *onvif);
+    QVERIFY(!window->btnApply->isEnabled());
+    QVERIFY(!window->btnFill->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{window->edName, window->edPort, window->cmbIPAss, window->edIP,
+                                                      window->edGateway, window->rbDns_Fix, window->rbDns_Auto})
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QCOMPARE(window->edName->text(), QStringLiteral("Back door"));
+    QVERIFY(window->cmbIPAss->isHidden());
+    QVERIFY(!window->edIP->isHidden());
+    QCOMPARE(window->edIP->IPString(), QStringLiteral("10.0.0.9"));
+    QCOMPARE(window->lblMac->text(), QStringLiteral("02:AB:00:00:00:09"));
+    QCOMPARE(window->edUrl->text(), QStringLiteral("http://10.0.0.9:8080"));
+    QVERIFY(window->edUrl->isEnabled() && window->spbOpen->isEnabled());
+    QTest::mouseClick(window->spbOpen, Qt::LeftButton);
+    QCOMPARE(FOpened.value(0), QUrl(QStringLiteral("http://10.0.0.9:8080")));
+
+    // The family's row of the same device stays configurable.
+    Select(*window, zebrin);
+    QVERIFY(window->btnApply->isEnabled() && window->edName->isEnabled());
+
+    // The check box turns the search on at once and saves the choice; off closes it again.
+    window->chkOnvif->click();
+    QVERIFY(window->Engine().Onvif() != nullptr);
+    QVERIFY(TOptionFile().Onvif());
+    window->chkOnvif->click();
+    QVERIFY(window->Engine().Onvif() == nullptr);
+    QVERIFY(!TOptionFile().Onvif());
 }
 
 int main(int argc, char** argv)

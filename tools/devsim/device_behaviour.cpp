@@ -1,6 +1,7 @@
 #include "device_behaviour.h"
 
 #include "binary_answers.h"
+#include "onvif_answers.h"
 #include "settings_commands.h"
 #include "text_answers.h"
 
@@ -26,6 +27,7 @@ QByteArray SearchAnswer(const TSimDevice& d, QByteArrayView probe, const TRecogn
     case TFamily::HdsQv: return PadLineAnswer(HdsAnswer(d, recognised.ClientId), d.PadTo);
     case TFamily::Bin6801: return PadWithZeros(Bin6801QueryAnswer(d, carried), d.PadTo);
     case TFamily::Series: return PadWithZeros(SeriesAnswer(d), d.PadTo);
+    case TFamily::Onvif: return OnvifProbeMatches(d, recognised.ClientId);
     }
     return {};
 }

@@ -253,7 +253,9 @@ int main(int argc, char** argv)
     std::printf("devsim ready: %d devices\n", devices.Count());
     std::fflush(stdout);
 
+    server.Announce(true);
     const int code = app.exec();
+    server.Announce(false);
     std::fprintf(stderr, "devsim stopped: %lld datagrams received, %lld answers sent, %zu mismatches\n",
                  static_cast<long long>(server.Received()), static_cast<long long>(server.Sent()),
                  devices.Mismatches().size());

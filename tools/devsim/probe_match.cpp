@@ -137,6 +137,31 @@ TRecognised RecogniseSeries(QByteArrayView d)
 
 } // namespace
 
+// A WS-Discovery Probe for network video transmitters (or for any type); its MessageID is kept
+// for the RelatesTo of the answer. Other WS-Discovery traffic (Hello, Bye, matches) is not ours.
+TRecognised RecogniseOnvifProbe(QByteArrayView d)
+{
+    const QByteArray text = d.toByteArray();
+    const int probe = text.indexOf(":Probe>");
+    if (probe < 0 || !text.contains("Envelope"))
+        return {};
+    const int types = text.indexOf("Types>");
+    if (types >= 0 && !text.contains("NetworkVideoTransmitter"))
+        return {};
+    TRecognised r;
+    r.Kind = TMessageKind::Search;
+    const int id = text.indexOf("MessageID>");
+    if (id >= 0) {
+        const int start = id + 10;
+        const int end = text.indexOf('<', start);
+        if (end > start && end - start <= 128)
+            r.ClientId = text.mid(start, end - start);
+    }
+    if (r.ClientId.isEmpty() || r.ClientId.contains('<') || r.ClientId.contains('&'))
+        return Malformed("a WS-Discovery Probe without a usable MessageID");
+    return r;
+}
+
 TRecognised Recognise(TFamily family, QByteArrayView d)
 {
     switch (family) {
@@ -157,6 +182,7 @@ TRecognised Recognise(TFamily family, QByteArrayView d)
     case TFamily::HdsQv: return RecogniseHds(d);
     case TFamily::Bin6801: return RecogniseBin6801(d);
     case TFamily::Series: return RecogniseSeries(d);
+    case TFamily::Onvif: return RecogniseOnvifProbe(d);
     }
     return {};
 }

@@ -20,6 +20,7 @@ TSettingsReading ReadSettingsCommand(const TSimDevices& devices, TFamily family,
     case TFamily::HdsQv: return ReadHdsSettings(devices, family, datagram);
     case TFamily::Bin6801: return ReadBin6801Settings(devices, datagram);
     case TFamily::Series: return ReadSeriesSettings(devices, datagram);
+    case TFamily::Onvif: break; // takes no settings over UDP
     }
     return {};
 }

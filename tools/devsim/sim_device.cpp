@@ -22,6 +22,7 @@ constexpr TFamilyEntry kFamilyTable[] = {
     {TFamily::HdsQv, "HDS_QV", 8002},
     {TFamily::Bin6801, "BIN6801", 6801},
     {TFamily::Series, "SERIES", 8600},
+    {TFamily::Onvif, "ONVIF", 3702},
 };
 
 struct TAlias {

@@ -26,11 +26,12 @@ enum class TFamily {
     HdsQv, // an HDS device whose Device-Model is QV_IPC
     Bin6801,
     Series,
+    Onvif, // any make's ONVIF device, by WS-Discovery
 };
-constexpr int kFamilyCount = 11;
+constexpr int kFamilyCount = 12;
 constexpr std::array<TFamily, kFamilyCount> kAllFamilies = {
     TFamily::Sq610, TFamily::Zebrin, TFamily::Praxo, TFamily::Tolvenix, TFamily::Moi, TFamily::Uiv2,
-    TFamily::Ctp, TFamily::Hds, TFamily::HdsQv, TFamily::Bin6801, TFamily::Series,
+    TFamily::Ctp, TFamily::Hds, TFamily::HdsQv, TFamily::Bin6801, TFamily::Series, TFamily::Onvif,
 };
 
 // The name used in the JSON file ("family" and the keys of "ports").

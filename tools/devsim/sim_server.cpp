@@ -1,5 +1,6 @@
 #include "sim_server.h"
 
+#include "onvif_answers.h"
 #include "source_send.h"
 
 #include <QJsonArray>
@@ -50,7 +51,8 @@ bool TSimServer::Start(QString& error)
     if (FOptions.Multicast) {
         for (const auto& l : FListeners) {
             const bool hds = std::find(l->Families.begin(), l->Families.end(), TFamily::Hds) != l->Families.end()
-                || std::find(l->Families.begin(), l->Families.end(), TFamily::HdsQv) != l->Families.end();
+                || std::find(l->Families.begin(), l->Families.end(), TFamily::HdsQv) != l->Families.end()
+                || std::find(l->Families.begin(), l->Families.end(), TFamily::Onvif) != l->Families.end();
             if (hds && !l->Socket.joinMulticastGroup(kHdsGroup)) {
                 error = QString("cannot join %1 on port %2: %3")
                             .arg(kHdsGroup.toString())
@@ -154,6 +156,22 @@ void TSimServer::Send(TListener& listener, const TAnswer& answer, const QHostAdd
     line["send_failed"] = QString::fromUtf8(device.Mac);
     line["to"] = QString("%1:%2").arg(destination.toString()).arg(destinationPort);
     FLog.Write(line);
+}
+
+void TSimServer::Announce(bool hello)
+{
+    if (!FOptions.Multicast || FDevices.OfFamily(TFamily::Onvif).empty())
+        return;
+    TListener* onvif = nullptr;
+    for (const auto& l : FListeners)
+        if (std::find(l->Families.begin(), l->Families.end(), TFamily::Onvif) != l->Families.end())
+            onvif = l.get();
+    if (!onvif)
+        return;
+    for (const int i : FDevices.OfFamily(TFamily::Onvif)) {
+        const TSimDevice& d = FDevices.At(i);
+        Send(*onvif, TAnswer{i, hello ? OnvifHello(d) : OnvifBye(d), false}, kHdsGroup, kOnvifGroupPort);
+    }
 }
 
 } // namespace ipcam::devsim

@@ -42,6 +42,9 @@ public:
     // Devices whose address this host does not hold: their answers leave from the socket's.
     int DevicesWithoutOwnAddress() const { return FWithoutOwnAddress; }
 
+    // Every ONVIF device sends its Hello (joining) or Bye (leaving) to the WS-Discovery group.
+    void Announce(bool hello);
+
     qint64 Received() const { return FReceived; }
     qint64 Sent() const { return FSent; }
 

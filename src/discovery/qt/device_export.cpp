@@ -29,11 +29,13 @@ QByteArray Seconds(double seconds) { return QByteArray::number(seconds, 'f', 3);
 // One value of a device, kept as both forms need it.
 struct TField {
     const char* Key;
-    enum class TKind { Text, Number, Flag, Seconds } Kind;
+    enum class TKind { Text, Number, Flag, Seconds, TextList } Kind;
     QString Text;
     long long Number = 0;
     bool Flag = false;
     std::optional<double> Time; // Seconds: none when unknown
+    std::vector<QString> Items; // TextList
+    bool JsonOnly = false;      // a key only some rows have: the JSON object's, never a CSV column
 
     QByteArray Json() const
     {
@@ -42,6 +44,12 @@ struct TField {
         case TKind::Number: return QByteArray::number(Number);
         case TKind::Flag: return Flag ? "true" : "false";
         case TKind::Seconds: return Time ? Seconds(*Time) : QByteArray("null");
+        case TKind::TextList: {
+            QByteArray list = "[";
+            for (std::size_t i = 0; i < Items.size(); ++i)
+                list += (i ? ", " : "") + JsonString(Items[i]);
+            return list + "]";
+        }
         }
         return {};
     }
@@ -52,6 +60,7 @@ struct TField {
         case TKind::Number: return std::to_string(Number);
         case TKind::Flag: return Flag ? "true" : "false";
         case TKind::Seconds: return Time ? Seconds(*Time).toStdString() : std::string();
+        case TKind::TextList: return {};
         }
         return {};
     }
@@ -59,15 +68,26 @@ struct TField {
 
 class TFields {
 public:
-    void Text(const char* key, const std::string& bytes) { FFields.push_back({key, TField::TKind::Text, DeviceText(bytes), 0, false, std::nullopt}); }
+    void Text(const char* key, const std::string& bytes, bool jsonOnly = false)
+    {
+        FFields.push_back({.Key = key, .Kind = TField::TKind::Text, .Text = DeviceText(bytes), .JsonOnly = jsonOnly});
+    }
     void Number(const char* key, long long value)
     {
-        FFields.push_back({key, TField::TKind::Number, {}, value, false, std::nullopt});
+        FFields.push_back({.Key = key, .Kind = TField::TKind::Number, .Number = value});
     }
-    void Flag(const char* key, bool value) { FFields.push_back({key, TField::TKind::Flag, {}, 0, value, std::nullopt}); }
+    void Flag(const char* key, bool value) { FFields.push_back({.Key = key, .Kind = TField::TKind::Flag, .Flag = value}); }
     void Time(const char* key, std::optional<double> value)
     {
-        FFields.push_back({key, TField::TKind::Seconds, {}, 0, false, value});
+        FFields.push_back({.Key = key, .Kind = TField::TKind::Seconds, .Time = value});
+    }
+    // Only in JSON: a CSV line keeps the same columns for every row.
+    void TextList(const char* key, const std::vector<std::string>& items)
+    {
+        TField f{.Key = key, .Kind = TField::TKind::TextList, .JsonOnly = true};
+        for (const std::string& item : items)
+            f.Items.push_back(DeviceText(item));
+        FFields.push_back(std::move(f));
     }
     const std::vector<TField>& All() const { return FFields; }
 
@@ -114,6 +134,10 @@ TFields DeviceFields(const TDevInfo& d, bool showSecrets)
     if (showSecrets)
         w.Text("AuthPassword", d.AuthPassword);
     w.Text("SeenOn", d.SeenOn);
+    if (d.Onvif) {
+        w.TextList("Scopes", d.Onvif->Scopes);
+        w.Text("EndpointReference", d.Onvif->EndpointReference, true);
+    }
     return w;
 }
 
@@ -166,6 +190,13 @@ TDevInfo DeviceFromJson(const QByteArray& objectText)
     d.AuthUser = Utf8(o, "AuthUser");
     d.AuthPassword = Utf8(o, "AuthPassword");
     d.SeenOn = Utf8(o, "SeenOn");
+    if (o.contains(QLatin1String("EndpointReference"))) {
+        TOnvifIdentity onvif;
+        onvif.EndpointReference = Utf8(o, "EndpointReference");
+        for (const QJsonValue& scope : o.value(QLatin1String("Scopes")).toArray())
+            onvif.Scopes.push_back(scope.toString().toStdString());
+        d.Onvif = onvif;
+    }
     return d;
 }
 
@@ -188,13 +219,15 @@ QByteArray ExportDevices(const TDeviceList& list, TExportFormat format, const TE
     std::vector<std::string> cells;
     const TFields header = ExportFields(TDevInfo{}, extras);
     for (const TField& f : header.All())
-        cells.emplace_back(f.Key);
+        if (!f.JsonOnly)
+            cells.emplace_back(f.Key);
     out += CsvLine(cells);
     for (std::size_t i = 0; i < list.Count(); ++i) {
         cells.clear();
         const TFields fields = ExportFields(list.At(i), extras);
         for (const TField& f : fields.All())
-            cells.push_back(f.Csv());
+            if (!f.JsonOnly)
+                cells.push_back(f.Csv());
         out += CsvLine(cells);
     }
     return QByteArray::fromStdString(out);

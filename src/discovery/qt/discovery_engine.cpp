@@ -2,6 +2,7 @@
 
 #include "discovery/qt/broadcast.h"
 #include "discovery/qt/find_hisi.h"
+#include "discovery/qt/onvif_search.h"
 #include "cgi/qt/series_link.h"
 #include "cgi/qt/t352_series.h"
 #include "discovery/qt/udp_endpoint.h"
@@ -276,6 +277,7 @@ void TDiscoveryEngine::SearchCycle(int cycle, bool withLibrary)
                 ++FStats.SendErrors;
         }
     }
+    ProbeOnvif();
 }
 
 QString TDiscoveryEngine::EndpointName(int endpointIndex, const QUdpSocket& socket) const
@@ -399,6 +401,7 @@ void TDiscoveryEngine::Shutdown()
     FMulticastReady = false;
     FLibrary.reset(); // stops the library's search; a record waiting in the hand-over is dropped
     FSeries->StopSearch(this);
+    FOnvif.reset();
     FList.ClearDeviceList();
 }
 

@@ -26,6 +26,7 @@
 namespace ipcam {
 
 class TFind_Hisi;
+class TOnvifSearch;
 
 // One received datagram, as a recording keeps it.
 struct TDatagramEvent {
@@ -108,6 +109,15 @@ public:
     // one named).
     bool SendMulticast(const TBytes& bytes, quint16 port, const QString& viaAdapter = {});
 
+    // ONVIF devices by WS-Discovery, beside the families: off unless the settings or this turn
+    // it on; turning it off closes its socket.
+    void SetOnvif(bool on);
+    bool OnvifOn() const { return FSettings.Onvif; }
+    TOnvifSearch* Onvif() const { return FOnvif.get(); }
+    // The WS-Discovery probe of a cycle (each cycle sends one while the option is on); the
+    // search starts with the first.
+    void ProbeOnvif();
+
 signals:
     void DatagramReceived(const ipcam::TDatagramEvent& datagram);
     void LibraryRecordReceived(const ipcam::TDevInfo& record);
@@ -152,6 +162,7 @@ private:
     bool FSeriesBound = false;                  // the last camera-series search got its port
     std::unique_ptr<TFind_Hisi> FLibrary;
     IT352Series* FSeries;
+    std::unique_ptr<TOnvifSearch> FOnvif;
 };
 
 } // namespace ipcam

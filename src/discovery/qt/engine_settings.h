@@ -30,6 +30,13 @@ struct TEngineSettings {
     int SeriesWaits = 10;
     int ReceiveBufferBytes = 4 * 1024 * 1024;
     QString LibraryPath; // empty: "239/" beside the program
+    // ONVIF devices of any make by WS-Discovery: off unless asked for. The socket binds
+    // OnvifLocalPort (0: any) and probes the group, or the broadcast targets in tests, on
+    // OnvifPort.
+    bool Onvif = false;
+    QHostAddress OnvifGroup = QHostAddress(QStringLiteral("239.255.255.250"));
+    quint16 OnvifPort = 3702;
+    quint16 OnvifLocalPort = 3702;
 };
 
 } // namespace ipcam

@@ -13,4 +13,13 @@ std::string ResolveOption(const TIniDoc* programCopy, const TIniDoc* userCopy, s
     return value;
 }
 
+bool OptionOn(std::string_view value)
+{
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    return value == "1";
+}
+
 } // namespace ipcam

@@ -31,6 +31,13 @@ inline constexpr std::string_view kDdnsHostLabelValue = "www";
 inline constexpr std::string_view kDdnsDomainSuffixKey = "DdnsDomainSuffix";
 inline constexpr std::string_view kDdnsDomainSuffixValue = ".ddns.example.net";
 
+// Whether the search also finds ONVIF devices of any make (WS-Discovery): off by default.
+inline constexpr std::string_view kOnvifKey = "Onvif";
+inline constexpr std::string_view kOnvifValue = "0";
+
+// A switch setting: "1" (blanks around it allowed) is on, anything else off.
+bool OptionOn(std::string_view value);
+
 // A setting read from both copies: the per-user value wins over the program folder's, which
 // wins over `fallback`. A null document is a copy that does not exist. Nothing is expanded.
 std::string ResolveOption(const TIniDoc* programCopy, const TIniDoc* userCopy, std::string_view section,

@@ -225,6 +225,7 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_CLI_BATCHREFUSED", "Nothing was sent: %1 of %2 devices were refused.", ""},
     TPackKey{kMsg, "IDS_CLI_BATCHSAMEIP", "The address %1 is given to both %2 and %3; nothing was sent.", ""},
     TPackKey{kMsg, "IDS_CLI_BATCHDONE", "Done: %1 of %2 devices.", ""},
+    TPackKey{kMsg, "IDS_FINDONVIF", "Also find ONVIF devices", ""},
 };
 
 } // namespace

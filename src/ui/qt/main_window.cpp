@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -197,9 +198,11 @@ void TfrmMain::BuildControls()
                                                   FList.SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     ListView->horizontalHeader()->setHighlightSections(false);
     ListView->setMinimumHeight(120);
+    chkOnvif = Named(new QCheckBox(TeGroupBox2), "chkOnvif");
     lblDevNum = NewLabel(TeGroupBox2, "lblDevNum", "共有设备：");
     spbExport = NewSpeedButton(TeGroupBox2, "spbExport", "导出(&E)");
     auto* listLayout = new QVBoxLayout(TeGroupBox2);
+    listLayout->addWidget(chkOnvif);
     listLayout->addWidget(ListView, 1);
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(lblDevNum, 1);
@@ -475,6 +478,12 @@ void TfrmMain::FormCreate()
         }
     }
     FEngine->StartLibrary();
+    {
+        const QSignalBlocker quiet(chkOnvif);
+        chkOnvif->setChecked(TOptionFile().Onvif());
+    }
+    FEngine->SetOnvif(chkOnvif->isChecked());
+    connect(chkOnvif, &QCheckBox::toggled, this, &TfrmMain::chkOnvifClick);
     rbDns_FixClick();
     if (!FQuitRequested)
         FEngine->StartTimer();
@@ -533,6 +542,7 @@ void TfrmMain::ApplyWindowLanguage()
         SetDeviceTextCodePage(QByteArray(info->Encoding.data(), static_cast<qsizetype>(info->Encoding.size())));
     spbShowDdnsPwd->setText(GetText("IDS_SHOWPWD"));
     ApplyToolsLanguage();
+    chkOnvif->setText(GetText("IDS_FINDONVIF"));
     FitListColumns();
     ShowCount(static_cast<int>(FList.Count()));
 }
@@ -549,7 +559,7 @@ void TfrmMain::FitListColumns()
     };
     header->setSectionResizeMode(kColumnName, QHeaderView::Stretch);
     // The family column also holds the icon of a device in another subnet.
-    header->resizeSection(kColumnFamily, width(kColumnFamily, QStringLiteral("NAS")) + ListView->iconSize().width() + 4);
+    header->resizeSection(kColumnFamily, width(kColumnFamily, QStringLiteral("ONVIF")) + ListView->iconSize().width() + 4);
     header->resizeSection(kColumnIP, width(kColumnIP, QStringLiteral("255.255.255.255")));
     header->resizeSection(kColumnPort, width(kColumnPort, QStringLiteral("65535")));
     ListView->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
@@ -788,7 +798,7 @@ void TfrmMain::ShowDeviceDetails()
     WriteAddress(FAddresses[0], d.IP);
     WriteAddress(FAddresses[1], d.SubMask);
     WriteAddress(FAddresses[2], d.Gateway);
-    std::string mac = d.Mac;
+    std::string mac = d.DevType == DeviceFamily::dfOnvif ? DisplayMac(d.MacKey) : d.Mac;
     std::replace(mac.begin(), mac.end(), ' ', '0');
     WriteText(lblMac, Text(mac));
     Label2->setVisible(d.DevType != DeviceFamily::dfMOI);
@@ -833,6 +843,23 @@ void TfrmMain::ShowDeviceDetails()
     if (!hasOuter) {
         edOuterUrl->clear();
         edOuterUrl->setToolTip({});
+    }
+    if (d.DevType == DeviceFamily::dfOnvif) {
+        // Found by WS-Discovery: shown, never configured from here; its web page still opens.
+        btnApply->setEnabled(false);
+        btnFill->setEnabled(false);
+        // No address mode is known: the address stays in view whatever the mode field held.
+        for (QWidget* widget : std::initializer_list<QWidget*>{edIP, edSubMask, edGateway, lblIP, lblSubmask, lblGateway})
+            widget->setVisible(true);
+        const QList<QWidget*> kept = {Label5, edUrl, spbOpen};
+        for (QWidget* tab : {tabGeneral, tabOther})
+            for (QWidget* widget : tab->findChildren<QWidget*>()) {
+                const bool holdsKept = std::any_of(kept.begin(), kept.end(), [widget](QWidget* k) {
+                    return widget == k || widget->isAncestorOf(k) || k->isAncestorOf(widget);
+                });
+                if (!widget->isWindow())
+                    widget->setEnabled(holdsKept);
+            }
     }
 }
 
@@ -886,6 +913,14 @@ void TfrmMain::OpenPage(const QString& text)
 }
 
 void TfrmMain::spbOpenClick() { OpenPage(edUrl->text()); }
+
+void TfrmMain::chkOnvifClick(bool checked)
+{
+    FEngine->SetOnvif(checked);
+    TOptionFile().SetOnvif(checked);
+    if (checked)
+        FEngine->ProbeOnvif(); // found at once, not after the next tick
+}
 
 void TfrmMain::spbOpenOuterUrlClick() { OpenPage(edOuterUrl->text()); }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QGroupBox;
@@ -89,6 +90,8 @@ public:
     void btnUpgradeClick();
     void btnExportClick();
     void spbOpenClick();
+    // The ONVIF check box: the search follows it at once and the choice is saved.
+    void chkOnvifClick(bool checked);
     void spbOpenOuterUrlClick();
     void spbCheckOuterUrlClick();
     void cmbIPAssChange();
@@ -199,6 +202,7 @@ public:
     QAction* actCopyUrl = nullptr;
     QAction* actCopyRow = nullptr;
     QAction* actOpenPage = nullptr;
+    QCheckBox* chkOnvif = nullptr; // also find ONVIF devices of any make
     QGroupBox* TeGroupBox3 = nullptr;
     QTabWidget* PageControl = nullptr;
     QWidget* tabGeneral = nullptr;

@@ -4,6 +4,8 @@
 
 #include "discovery/binary_replies.h"
 #include "discovery/device_list.h"
+#include "discovery/onvif.h"
+#include "discovery/qt/onvif_reader.h"
 #include "discovery/reply_dispatch.h"
 #include "hand_probes.h"
 #include "loopback_exchange.h"
@@ -56,7 +58,7 @@ using namespace devsim_test;
 // Every field differs from the others of its device, so a field read from the wrong place shows.
 constexpr const char* kDevices = R"({
  "ports": {"SQ610": 0, "ZEBRIN": 0, "PRAXO": 0, "TOLVENIX": 0, "MO_I": 0, "uiv2": 0, "CTP": 0,
-           "HDS": 0, "HDS_QV": 0, "BIN6801": 0, "SERIES": 0},
+           "HDS": 0, "HDS_QV": 0, "BIN6801": 0, "SERIES": 0, "ONVIF": 0},
  "devices": [
   {"family": "SQ610", "mac": "02:10:00:00:00:01", "ip": "192.168.10.11", "mask": "255.255.255.0",
    "gateway": "192.168.10.1", "dns1": "8.8.4.4", "dns2": "1.1.1.1", "httpPort": 8081, "name": "sq-cam",
@@ -118,7 +120,9 @@ constexpr const char* kDevices = R"({
    "name": "series-c", "devId": "SER-0C", "version": "S1.0.3", "mode": "dhcp", "authUser": "admin",
    "authPassword": "serpw", "ddnsServer": "ser.ddns.example", "ddnsUser": "su", "ddnsPassword": "sp",
    "padTo": 1025},
-  {"family": "SERIES", "mac": "02AB0000000D", "ip": "192.168.10.23", "seriesIgnore": true}
+  {"family": "SERIES", "mac": "02AB0000000D", "ip": "192.168.10.23", "seriesIgnore": true},
+  {"family": "ONVIF", "mac": "02AB0000000E", "ip": "192.168.10.24", "httpPort": 8094, "name": "Gate & Yard",
+   "deviceModel": "NVT-14"}
  ]
 })";
 
@@ -162,12 +166,12 @@ protected:
             FSim->waitForReadyRead(500);
             out += FSim->readAllStandardOutput();
         }
-        ASSERT_TRUE(out.contains("devsim ready: 19 devices")) << out.constData();
+        ASSERT_TRUE(out.contains("devsim ready: 20 devices")) << out.constData();
         const qsizetype at = out.indexOf("devsim ports: ") + 14;
         const QJsonObject ports = QJsonDocument::fromJson(out.mid(at, out.indexOf('\n', at) - at)).object();
         for (auto it = ports.begin(); it != ports.end(); ++it)
             FPorts[it.key()] = static_cast<quint16>(it.value().toInt());
-        ASSERT_EQ(FPorts.size(), 11u);
+        ASSERT_EQ(FPorts.size(), 12u);
     }
 
     static void TearDownTestSuite()
@@ -422,6 +426,37 @@ TEST_F(DevsimCrossCheck, SeriesAnswerAndTheIgnoredOne)
                                      .AuthPassword = "serpw"}));
     }
     EXPECT_EQ(ignored, 1);
+}
+
+// A WS-Discovery Probe written out by hand; the match is read by the finder's reader and rule.
+TEST_F(DevsimCrossCheck, OnvifProbeMatchReadsToTheRow)
+{
+    const QByteArray probe =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+        "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\" "
+        "xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\"><s:Header><a:Action>"
+        "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</a:Action><a:MessageID>urn:uuid:probe-14"
+        "</a:MessageID></s:Header><s:Body><d:Probe><d:Types>dn:NetworkVideoTransmitter</d:Types></d:Probe>"
+        "</s:Body></s:Envelope>";
+    const std::vector<QByteArray> answers = Exchange("ONVIF", probe, 1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].contains("<wsa:RelatesTo>urn:uuid:probe-14</wsa:RelatesTo>"));
+    const std::vector<TOnvifAnnouncement> read = ReadOnvifMessage(answers[0]);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].Kind, TOnvifKind::ProbeMatch);
+    const std::optional<TDevInfo> row = OnvifRecord(read[0], "02AB0000000E", "127.0.0.1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Mac, "onvif:urn:uuid:6e766f6e-7669-4600-8000-02ab0000000e");
+    EXPECT_EQ(row->Name, "Gate & Yard");
+    EXPECT_EQ(row->IP, "192.168.10.24");
+    EXPECT_EQ(row->HttpPort, 8094);
+    EXPECT_EQ(OnvifScope(read[0].Scopes, "hardware"), "NVT-14");
+
+    // Another type, another family's probe or a cut Probe brings no answer.
+    EXPECT_TRUE(Exchange("ONVIF", QByteArray(probe).replace("dn:NetworkVideoTransmitter", "tds:Device"), 1, 300).empty());
+    EXPECT_TRUE(Exchange("ONVIF", "ZEBRINQUERY,0", 1, 300).empty());
+    EXPECT_TRUE(Exchange("ONVIF", probe.left(40), 1, 300).empty());
 }
 
 // Devices answer their own probe only: another family's probe, a probe cut short, or a request

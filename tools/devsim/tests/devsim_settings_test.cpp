@@ -39,7 +39,7 @@ using namespace devsim_test;
 
 constexpr const char* kDevices = R"({
  "ports": {"SQ610": 0, "ZEBRIN": 0, "PRAXO": 0, "TOLVENIX": 0, "MO_I": 0, "uiv2": 0, "CTP": 0,
-           "HDS": 0, "HDS_QV": 0, "BIN6801": 0, "SERIES": 0},
+           "HDS": 0, "HDS_QV": 0, "BIN6801": 0, "SERIES": 0, "ONVIF": 0},
  "addressPool": ["10.9.2.1-10.9.2.40"],
  "devices": [
   {"family": "SQ610", "mac": "02:10:00:00:00:01", "ip": "10.9.1.1", "mask": "255.255.255.0",
@@ -199,7 +199,7 @@ protected:
         const QJsonObject ports = QJsonDocument::fromJson(out.mid(at, out.indexOf('\n', at) - at)).object();
         for (auto it = ports.begin(); it != ports.end(); ++it)
             FPorts[it.key()] = static_cast<quint16>(it.value().toInt());
-        ASSERT_EQ(FPorts.size(), 11u);
+        ASSERT_EQ(FPorts.size(), 12u);
     }
 
     // With --mismatches-fail the exit code says whether the simulator logged a mismatch.

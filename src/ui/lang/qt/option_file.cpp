@@ -110,4 +110,14 @@ QString TOptionFile::DdnsDomainSuffix() const
     return ReadString(kGlobalSection, kDdnsDomainSuffixKey, QString::fromUtf8(kDdnsDomainSuffixValue));
 }
 
+bool TOptionFile::Onvif() const
+{
+    return OptionOn(ReadString(kGlobalSection, kOnvifKey, QString::fromUtf8(kOnvifValue)).toStdString());
+}
+
+bool TOptionFile::SetOnvif(bool on)
+{
+    return WriteString(kGlobalSection, kOnvifKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 } // namespace ipcam

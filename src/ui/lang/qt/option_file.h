@@ -34,6 +34,9 @@ public:
     QString DefaultPassword() const;   // the device families' default password
     QString DdnsHostLabel() const;     // first host label of the DDNS server
     QString DdnsDomainSuffix() const;  // domain suffix of outer addresses, beginning with "."
+    // Whether the search also finds ONVIF devices ("Onvif", 0 or 1; off by default).
+    bool Onvif() const;
+    bool SetOnvif(bool on);
 
     QString DefaultIniPath() const { return FDefaultIni; } // empty: no copy beside the program
     QString UserIniPath() const { return FUserIni; }
