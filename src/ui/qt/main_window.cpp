@@ -2,6 +2,7 @@
 
 #include "config/outer_address.h"
 #include "config/qt/apply_runner.h"
+#include "config/qt/remote_check.h"
 #include "discovery/qt/discovery_engine.h"
 #include "hostnet/qt/net_cards.h"
 #include "ui/ip_text.h"
@@ -122,6 +123,8 @@ TfrmMain::TfrmMain(TMainWindowSetup setup, QWidget* parent) : QWidget(parent), F
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    delete FRemoteCheck; // its answer must not reach a window that is going
+    FRemoteCheck = nullptr;
     ListView->setModel(nullptr);
     FEngine.reset(); // closes the sockets and clears the list while the model still follows it
     FModel.reset();
@@ -791,7 +794,7 @@ void TfrmMain::ShowDeviceDetails()
     const bool hasOuter = !outer.empty();
     spbOpenOuterUrl->setEnabled(hasOuter);
     Label6->setEnabled(hasOuter);
-    spbCheckOuterUrl->setEnabled(hasOuter);
+    spbCheckOuterUrl->setEnabled(hasOuter && !RemoteCheckRunning()); // one check at a time
     if (!hasOuter) {
         edOuterUrl->clear();
         edOuterUrl->setToolTip({});
@@ -850,11 +853,6 @@ void TfrmMain::OpenPage(const QString& text)
 void TfrmMain::spbOpenClick() { OpenPage(edUrl->text()); }
 
 void TfrmMain::spbOpenOuterUrlClick() { OpenPage(edOuterUrl->text()); }
-
-// The remote-access check and the upgrade dialog come with their own parts of the program.
-void TfrmMain::spbCheckOuterUrlClick() {}
-
-void TfrmMain::btnUpgradeClick() {}
 
 // ---------------------------------------------------------------------------------------------
 // Apply, one key, the hidden command

@@ -4,9 +4,11 @@
 // the device list, the search engine, the adapter inventory and the language packs.
 
 #include "config/apply.h"
+#include "config/remote_check.h"
 #include "discovery/device_list.h"
 #include "discovery/qt/engine_settings.h"
 #include "hostnet/net_card.h"
+#include "upgrade/qt/upgrade_task.h"
 
 #include <QString>
 #include <QUrl>
@@ -36,6 +38,7 @@ namespace ipcam {
 class TDeviceListModel;
 class TDiscoveryEngine;
 class TIPEdit;
+class TRemoteCheckRun;
 class TfrmStrRes;
 
 // What the window is built with; the defaults are the program's.
@@ -45,6 +48,8 @@ struct TMainWindowSetup {
     QString PackBase;                                 // below which the packs are written; empty: the usual
     QString ProgramDir;                               // where "logofind.bmp" is looked for; empty: the program's
     std::function<void(const QUrl&)> OpenUrl;         // shows a page; empty: the default browser
+    TUpgradeSettings Upgrade;                         // the upgrade routes' waits and camera-series client
+    std::optional<TDdnsService> Ddns;                 // the DDNS server; none: the settings file's, port 808
 };
 
 class TfrmMain : public QWidget {
@@ -84,6 +89,13 @@ public:
     // The hidden key command (Ctrl+Alt+Shift+D) on the selected device.
     void HiddenKeyCommand();
 
+    // Runs the account dialog and the upgrade dialog for the selected device; true when the
+    // upgrade succeeded. The search timer rests while the dialogs are open.
+    bool StartUpgrade(int family);
+    // After a successful upgrade: the device leaves the list and a new search lists it again.
+    void DeviceUpgraded(const TDevInfo& device);
+    bool RemoteCheckRunning() const { return FRemoteCheck != nullptr; }
+
     // The panel's editable values for an apply of `found`: a field the user left as the panel
     // wrote it gives back the device's own text.
     TEdits ReadPanel(const TDevInfo& found) const;
@@ -116,6 +128,7 @@ private:
     void ResetAddress(TAddressField& field);
     void TypeAddress(TAddressField& field, const std::string& text);
     void ShowOutcome(ApplyOutcome outcome);
+    void RemoteCheckEnded(const TRemoteStep& outcome);
     void OpenPage(const QString& text);
     std::string PanelText(const QLineEdit* edit) const;
 
@@ -127,7 +140,8 @@ private:
     std::unique_ptr<TDiscoveryEngine> FEngine;
     bool FQuitRequested = false;
     bool FShown = false;
-    bool FBusy = false; // an apply or a hidden command is under way
+    bool FBusy = false; // an apply, a hidden command or an upgrade is under way
+    TRemoteCheckRun* FRemoteCheck = nullptr; // the remote-access check under way
     bool FSyncingSelection = false;
     std::string FShownMac; // the device the panel shows
     std::array<TAddressField, 5> FAddresses;
