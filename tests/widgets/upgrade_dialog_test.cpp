@@ -656,6 +656,12 @@ void TUpgradeDialogTest::UpgradeFromTheWindowDropsTheDeviceAndSearchesAgain()
         QVERIFY(upgrade);
         dialogs.Ignored = upgrade; // from here on only its message boxes are answered
         restedWhileOpen = !window->Engine().TimerActive() && !window->btnUpgrade->isEnabled();
+        // An answer merged meanwhile is taken, and the button still waits.
+        TDevInfo renamed = d;
+        renamed.Name = "renamed";
+        window->DeviceList().AddOrUpdateDevice(renamed);
+        restedWhileOpen = restedWhileOpen && window->edName->text() == QStringLiteral("renamed") &&
+                          !window->btnUpgrade->isEnabled();
         QCOMPARE(upgrade->DeviceAddress, QStringLiteral("127.0.0.1"));
         QCOMPARE(upgrade->Port, int{FCamera->Port()});
         QCOMPARE(upgrade->User, QStringLiteral("admin"));

@@ -734,6 +734,7 @@ void TfrmMain::ShowDeviceDetails()
                                                             : QApplication::palette(edName).color(QPalette::Button));
     edName->setPalette(namePalette);
     btnUpgrade->setVisible(rules.UpgradeShown);
+    btnUpgrade->setEnabled(!FBusy); // it waits while an upgrade's dialogs are open
     btnUpgrade->setProperty("Tag", static_cast<int>(d.DevType));
 
     const QString name = Text(d.Name);
