@@ -186,6 +186,13 @@ constexpr std::array kPackKeys{
     // The HTTP upgrade routes.
     TPackKey{kMsg, "IDS_UPGPHASEANSWER", "Waiting for the camera's answer", ""},
     TPackKey{kMsg, "IDS_UPGHTTPSTATUS", "The camera answered with HTTP status %1.", ""},
+    // The window's upgrade dialog.
+    TPackKey{kMsg, "IDS_UPGCANCEL", "Cancel", ""},
+    TPackKey{kMsg, "IDS_UPGBROWSE", "Choose the firmware file", ""},
+    TPackKey{kMsg, "IDS_UPGCANCELLING", "Cancelling the upgrade...", ""},
+    TPackKey{kMsg, "IDS_UPGCLOSEASK", "The upgrade is still running. Cancel it and close this window?", ""},
+    TPackKey{kMsg, "IDS_UPGSENTOF", "%1 of %2", ""},
+    TPackKey{kMsg, "IDS_UPGRATE", "%1, %2/s, %3 left", ""},
 };
 
 } // namespace
