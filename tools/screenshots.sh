@@ -8,7 +8,9 @@
 #
 # IPCAM_WINDOW and IPCAM_DEVSIM name the programs; without them the Release build in
 # build/release is made (only these two programs). docs/window.png is the English picture of
-# the first tab, made with this script.
+# the first tab, made with this script. With the test tree's HTTP peer (IPCAM_HTTP_PEER, else
+# build/test's when it is there) the upgrade dialog is pictured too, in English and Simplified
+# Chinese, halfway through sending 16 MiB to a MO_I camera over a link slowed to 40 Mbit/s.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/build/screenshots}")
@@ -51,6 +53,21 @@ cat >"$work/devices.json" <<'JSON'
 JSON
 lab_start_devsim "$IPCAM_DEVSIM" "$work/devices.json" "$work/devsim.log" --seconds 280
 
+httppeer=${IPCAM_HTTP_PEER:-$root/build/test/tests/edge/ipcam-http-peer}
+upgrade_pictures=no
+if [ -x "$httppeer" ]; then
+  head -c 4 <<<"BNEG" >"$work/system.bin"
+  head -c $((16 * 1024 * 1024)) /dev/urandom >>"$work/system.bin"
+  printf '{"fallback": {"body": "<html>reboot</html>"}}\n' >"$work/pages.json"
+  lab_bg "$LAB_DEV" "$httppeer" --listen 10.77.1.5:80 --script "$work/pages.json" --seconds 250 >"$work/pages.out"
+  for _ in $(seq 1 100); do grep -q 'http-peer ready' "$work/pages.out" && break; sleep 0.1; done
+  # The PC's side of the link slowed, so that the sending lasts a few seconds.
+  ip netns exec "$LAB_PC" tc qdisc add dev "$LAB_PC_IF" root tbf rate 40mbit burst 64kb latency 500ms
+  upgrade_pictures=yes
+else
+  echo "no HTTP peer at $httppeer: the upgrade dialog is not pictured" >&2
+fi
+
 {
   echo "wait-rows 12 15"
   # A change of name, so that the status line shows the follow-up.
@@ -73,6 +90,15 @@ lab_start_devsim "$IPCAM_DEVSIM" "$work/devices.json" "$work/devsim.log" --secon
     echo "sleep 300"
     echo "grab $out/window-$lang-onvif.png"
   done
+  if [ "$upgrade_pictures" = yes ]; then
+    for lang in en cn; do
+      echo "lang $lang"
+      echo "select 02C000000005 15"
+      echo "tab 1"
+      echo "upgrade $work/system.bin system $out/upgrade-$lang.png"
+      echo "tab 0"
+    done
+  fi
   echo "lang en"
   # The filter box holding an address that two devices share.
   echo "filter 10.77.1.2"
@@ -86,4 +112,4 @@ chmod 700 "$work/run"
 printf '[Global]\r\nlan=en\r\nDdnsDomainSuffix=.ddns.example.net\r\nOnvif=1\r\n' >"$work/config/ipcamfinder/option.ini"
 lab_pc env XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
   xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" timeout 120 "$IPCAM_WINDOW" --script "$work/script.txt"
-ls -1 "$out"/window-*.png
+ls -1 "$out"/window-*.png "$out"/upgrade-*.png 2>/dev/null

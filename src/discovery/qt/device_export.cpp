@@ -28,13 +28,13 @@ QByteArray Seconds(double seconds) { return QByteArray::number(seconds, 'f', 3);
 
 // One value of a device, kept as both forms need it.
 struct TField {
-    const char* Key;
-    enum class TKind { Text, Number, Flag, Seconds, TextList } Kind;
-    QString Text;
+    const char* Key = nullptr;
+    enum class TKind { Text, Number, Flag, Seconds, TextList } Kind = TKind::Text;
+    QString Text{};
     long long Number = 0;
     bool Flag = false;
-    std::optional<double> Time; // Seconds: none when unknown
-    std::vector<QString> Items; // TextList
+    std::optional<double> Time{}; // Seconds: none when unknown
+    std::vector<QString> Items{}; // TextList
     bool JsonOnly = false;      // a key only some rows have: the JSON object's, never a CSV column
 
     QByteArray Json() const

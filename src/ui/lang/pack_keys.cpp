@@ -226,6 +226,13 @@ constexpr std::array kPackKeys{
     TPackKey{kMsg, "IDS_CLI_BATCHSAMEIP", "The address %1 is given to both %2 and %3; nothing was sent.", ""},
     TPackKey{kMsg, "IDS_CLI_BATCHDONE", "Done: %1 of %2 devices.", ""},
     TPackKey{kMsg, "IDS_FINDONVIF", "Also find ONVIF devices", ""},
+    // The window's upgrade dialog.
+    TPackKey{kMsg, "IDS_UPGCANCEL", "Cancel", ""},
+    TPackKey{kMsg, "IDS_UPGBROWSE", "Choose the firmware file", ""},
+    TPackKey{kMsg, "IDS_UPGCANCELLING", "Cancelling the upgrade...", ""},
+    TPackKey{kMsg, "IDS_UPGCLOSEASK", "The upgrade is still running. Cancel it and close this window?", ""},
+    TPackKey{kMsg, "IDS_UPGSENTOF", "%1 of %2", ""},
+    TPackKey{kMsg, "IDS_UPGRATE", "%1, %2/s, %3 left", ""},
 };
 
 } // namespace

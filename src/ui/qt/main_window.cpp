@@ -5,6 +5,7 @@
 #include "discovery/address_marks.h"
 #include "discovery/qt/device_export.h"
 #include "discovery/qt/device_watch.h"
+#include "config/qt/remote_check.h"
 #include "discovery/qt/discovery_engine.h"
 #include "discovery/qt/report_texts.h"
 #include "hostnet/qt/net_cards.h"
@@ -132,6 +133,8 @@ TfrmMain::TfrmMain(TMainWindowSetup setup, QWidget* parent) : QWidget(parent), F
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    delete FRemoteCheck; // its answer must not reach a window that is going
+    FRemoteCheck = nullptr;
     ListView->setModel(nullptr);
     FModel->disconnect(this); // the list's last notifications reach no half-destroyed window
     FFilter->disconnect(this);
@@ -779,6 +782,7 @@ void TfrmMain::ShowDeviceDetails()
                                                             : QApplication::palette(edName).color(QPalette::Button));
     edName->setPalette(namePalette);
     btnUpgrade->setVisible(rules.UpgradeShown);
+    btnUpgrade->setEnabled(!FBusy); // it waits while an upgrade's dialogs are open
     btnUpgrade->setProperty("Tag", static_cast<int>(d.DevType));
 
     const QString name = Text(d.Name);
@@ -839,7 +843,7 @@ void TfrmMain::ShowDeviceDetails()
     const bool hasOuter = !outer.empty();
     spbOpenOuterUrl->setEnabled(hasOuter);
     Label6->setEnabled(hasOuter);
-    spbCheckOuterUrl->setEnabled(hasOuter);
+    spbCheckOuterUrl->setEnabled(hasOuter && !RemoteCheckRunning()); // one check at a time
     if (!hasOuter) {
         edOuterUrl->clear();
         edOuterUrl->setToolTip({});
@@ -923,11 +927,6 @@ void TfrmMain::chkOnvifClick(bool checked)
 }
 
 void TfrmMain::spbOpenOuterUrlClick() { OpenPage(edOuterUrl->text()); }
-
-// The remote-access check and the upgrade dialog come with their own parts of the program.
-void TfrmMain::spbCheckOuterUrlClick() {}
-
-void TfrmMain::btnUpgradeClick() {}
 
 // ---------------------------------------------------------------------------------------------
 // Apply, one key, the hidden command

@@ -5,9 +5,11 @@
 
 #include "config/apply.h"
 #include "config/follow_up.h"
+#include "config/remote_check.h"
 #include "discovery/device_list.h"
 #include "discovery/qt/engine_settings.h"
 #include "hostnet/net_card.h"
+#include "upgrade/qt/upgrade_task.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -46,6 +48,7 @@ class TDeviceListModel;
 class TDeviceWatch;
 class TDiscoveryEngine;
 class TIPEdit;
+class TRemoteCheckRun;
 class TfrmStrRes;
 
 // What the window is built with; the defaults are the program's.
@@ -56,6 +59,8 @@ struct TMainWindowSetup {
     QString ProgramDir;                               // where "logofind.bmp" is looked for; empty: the program's
     std::function<void(const QUrl&)> OpenUrl;         // shows a page; empty: the default browser
     std::int64_t FollowUpMs = kFollowUpMs;            // how long the status line follows a device
+    TUpgradeSettings Upgrade;                         // the upgrade routes' waits and camera-series client
+    std::optional<TDdnsService> Ddns;                 // the DDNS server; none: the settings file's, port 808
 };
 
 class TfrmMain : public QWidget {
@@ -101,6 +106,13 @@ public:
     void cmbLanChange();
     // The hidden key command (Ctrl+Alt+Shift+D) on the selected device.
     void HiddenKeyCommand();
+
+    // Runs the account dialog and the upgrade dialog for the selected device; true when the
+    // upgrade succeeded. The search timer rests while the dialogs are open.
+    bool StartUpgrade(int family);
+    // After a successful upgrade: the device leaves the list and a new search lists it again.
+    void DeviceUpgraded(const TDevInfo& device);
+    bool RemoteCheckRunning() const { return FRemoteCheck != nullptr; }
 
     // The panel's editable values for an apply of `found`: a field the user left as the panel
     // wrote it gives back the device's own text.
@@ -154,6 +166,7 @@ private:
     void UpdateFollowUp();
     // Before an apply sends an address another listed device or this PC has: the user's word.
     bool ConfirmNewAddress(const TDevInfo& found, const TDevInfo& edited);
+    void RemoteCheckEnded(const TRemoteStep& outcome);
     void OpenPage(const QString& text);
     std::string PanelText(const QLineEdit* edit) const;
 
@@ -171,7 +184,8 @@ private:
     QTimer FFollowTimer;
     bool FQuitRequested = false;
     bool FShown = false;
-    bool FBusy = false; // an apply or a hidden command is under way
+    bool FBusy = false; // an apply, a hidden command or an upgrade is under way
+    TRemoteCheckRun* FRemoteCheck = nullptr; // the remote-access check under way
     bool FSyncingSelection = false;
     std::string FShownMac; // the device the panel shows
     std::array<TAddressField, 5> FAddresses;

@@ -8,6 +8,7 @@
 #include "ui/qt/diagnostics_dialog.h"
 #include "ui/qt/ip_edit.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/upgrade_dialog.h"
 #include "util/qt/device_text.h"
 #include "util/text.h"
 
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -405,6 +407,13 @@ private:
             Measure(Seconds(words, 1));
             return true;
         }
+        if (command == QLatin1String("upgrade") && need(2)) {
+            if (FWindow.btnUpgrade->isHidden() || !FWindow.btnUpgrade->isEnabled()) {
+                why = QStringLiteral("no upgrade for the selected device");
+                return false;
+            }
+            return Upgrade(words[1], words[2] == QLatin1String("web"), words.value(3), why);
+        }
         if (command == QLatin1String("sleep") && need(1)) {
             Pause(std::clamp<qint64>(words[1].toLongLong(), 0, kMaxWaitSeconds * 1000));
             return true;
@@ -444,10 +453,87 @@ private:
                 .arg(ResidentKb()));
     }
 
+    // Runs one upgrade through the window's button (which returns once the dialog has closed),
+    // timing the event loop's longest stall meanwhile.
+    bool Upgrade(const QString& path, bool web, const QString& picture, QString& why)
+    {
+        FUpgrade = TUpgradeRun{};
+        FUpgrade.Path = path;
+        FUpgrade.Web = web;
+        FUpgrade.Picture = picture;
+        FUpgrade.Wanted = true;
+        QElapsedTimer since;
+        qint64 longest = 0;
+        QTimer sampler;
+        sampler.setTimerType(Qt::PreciseTimer);
+        sampler.setInterval(5);
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            longest = std::max(longest, since.elapsed());
+            since.restart();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        since.start();
+        sampler.start();
+        FWindow.btnUpgrade->click();
+        const std::size_t rowsAfter = FWindow.DeviceList().Count(); // before any answer to the new search
+        sampler.stop();
+        FUpgrade.Wanted = false;
+        const QString outcome = FUpgrade.Outcome.isEmpty() ? QStringLiteral("none") : FUpgrade.Outcome;
+        Out(QStringLiteral("upgrade: %1 seconds=%2 longest-stall-ms=%3 picture=%4 rows-after=%5")
+                .arg(outcome)
+                .arg(static_cast<double>(clock.elapsed()) / 1000.0)
+                .arg(longest)
+                .arg(FUpgrade.Grabbed ? QStringLiteral("yes") : QStringLiteral("no"))
+                .arg(rowsAfter));
+        if (outcome == QLatin1String("success"))
+            return true;
+        why = QStringLiteral("the upgrade ended: %1").arg(outcome);
+        return false;
+    }
+
+    void DriveUpgrade(TfrmUpgradeSoft* dialog)
+    {
+        if (!FUpgrade.Wanted) {
+            dialog->BitBtn3->click();
+            return;
+        }
+        if (!FUpgrade.Started) {
+            FUpgrade.Started = true;
+            Out(QStringLiteral("dialog: upgrade %1").arg(FUpgrade.Path));
+            dialog->Edit1->setText(FUpgrade.Path);
+            (FUpgrade.Web ? dialog->RadioButton2 : dialog->RadioButton1)->setChecked(true);
+            connect(dialog, &TfrmUpgradeSoft::UpgradeEnded, this, [this](const TUpgradeResult& result) {
+                switch (result.Outcome) {
+                case UpgradeOutcome::Success: FUpgrade.Outcome = QStringLiteral("success"); break;
+                case UpgradeOutcome::UnusableFile: FUpgrade.Outcome = QStringLiteral("unusable-file"); break;
+                case UpgradeOutcome::Nothing: FUpgrade.Outcome = QStringLiteral("nothing"); break;
+                case UpgradeOutcome::Failure:
+                    FUpgrade.Outcome = result.Cancelled ? QStringLiteral("cancelled") : QStringLiteral("failure");
+                    break;
+                }
+            });
+            if (!FUpgrade.Picture.isEmpty()) {
+                // The picture is taken halfway through the sending, as the user sees it then.
+                connect(dialog->ProgressBar1, &QProgressBar::valueChanged, this, [this, dialog](int value) {
+                    if (FUpgrade.Grabbed || value < 25 || value > 75 || !dialog->Running())
+                        return;
+                    FUpgrade.Grabbed = dialog->grab().save(FUpgrade.Picture);
+                });
+            }
+            dialog->BitBtn2->click();
+            return;
+        }
+        if (!dialog->Running() && !FUpgrade.Outcome.isEmpty())
+            dialog->BitBtn3->click(); // it ended without success: the dialog goes too
+    }
+
     void AnswerDialogs()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (auto* account = qobject_cast<TfrmAuthInput*>(modal)) {
+        if (auto* upgrade = qobject_cast<TfrmUpgradeSoft*>(modal)) {
+            DriveUpgrade(upgrade);
+        } else if (auto* account = qobject_cast<TfrmAuthInput*>(modal)) {
             Out(QStringLiteral("dialog: account %1").arg(account->edUser->text()));
             account->btnOK->click();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -477,7 +563,18 @@ private:
         }
     }
 
+    struct TUpgradeRun {
+        bool Wanted = false; // the script's upgrade command is running
+        bool Started = false;
+        bool Web = false;
+        bool Grabbed = false;
+        QString Path;
+        QString Picture;
+        QString Outcome;
+    };
+
     TfrmMain& FWindow;
+    TUpgradeRun FUpgrade;
     QString FPath;
     QString FExportPath;
     QTimer FAnswerer;

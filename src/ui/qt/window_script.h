@@ -33,6 +33,12 @@
 //   grab PATH                    saves a picture of the window
 //   measure SECONDS              prints the longest stall of the event loop over that time,
 //                                the rows listed and the memory in use
+//   upgrade FILE system|web [PNG] clicks Upgrade for the selected device: the account dialog
+//                                gets the defaults, the upgrade dialog FILE and the kind, then
+//                                its Upgrade button; with PNG a picture of the dialog is saved
+//                                while it sends. Waits until the dialog closes (a failure closes
+//                                it too) and prints "upgrade: success|failure|..." with the
+//                                event loop's longest stall meanwhile; fails unless a success
 //   sleep MS
 //   quit
 
