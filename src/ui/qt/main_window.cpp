@@ -2,10 +2,10 @@
 
 #include "config/outer_address.h"
 #include "config/qt/apply_runner.h"
+#include "config/qt/remote_check.h"
 #include "discovery/address_marks.h"
 #include "discovery/qt/device_export.h"
 #include "discovery/qt/device_watch.h"
-#include "config/qt/remote_check.h"
 #include "discovery/qt/discovery_engine.h"
 #include "discovery/qt/report_texts.h"
 #include "hostnet/qt/net_cards.h"
@@ -48,6 +48,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -491,9 +492,13 @@ void TfrmMain::FormCreate()
     if (!FQuitRequested)
         FEngine->StartTimer();
 
-    // The client area the window was designed for with the status bar below it, or the layout's
-    // minimum when that is larger.
-    resize(QSize(kClientWidth, kClientHeight + StatusBar1->sizeHint().height()).expandedTo(minimumSizeHint()));
+    // The client area the window was designed for, grown by what was added to it (the status bar
+    // below, the filter box and the ONVIF check box above the list, so that the list keeps its
+    // rows), or the layout's minimum when that is larger.
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+    const int added = StatusBar1->sizeHint().height() + edFilter->sizeHint().height() +
+                      chkOnvif->sizeHint().height() + 2 * std::max(spacing, 0);
+    resize(QSize(kClientWidth, kClientHeight + added).expandedTo(minimumSizeHint()));
 }
 
 void TfrmMain::LoadLogo()
