@@ -4,6 +4,7 @@
 #include "upgrade/qt/md5.h"
 #include "upgrade/qt/socket_thread.h"
 #include "upgrade/qt/upgrade_by_socket.h"
+#include "upgrade/qt/upgrade_task.h"
 #include "upgrade/transfer_messages.h"
 #include "upgrade/upload_routes.h"
 
@@ -460,15 +461,27 @@ TEST_F(UpgradeFixture, CancelEndsAWaitAndClosesTheConnection)
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
+// The upgrade task's request for the TCP route to the peer on loopback.
+TUpgradeRequest CtpRequest(const QString& package, quint16 port, const QString& password)
+{
+    TUpgradeRequest request;
+    request.Family = DeviceFamily::dfCTP;
+    request.FilePath = package;
+    request.Address = QStringLiteral("127.0.0.1");
+    request.Port = port;
+    request.User = QStringLiteral("admin");
+    request.Password = password;
+    return request;
+}
+
 TEST_F(UpgradeFixture, TaskRunsOffTheEventLoopAndSignalsProgressAndTheEnd)
 {
     TCtpPeer peer;
-    TSocketUpgradeTask task(TSocketUpgradeRequest{Write(TPk2Fixture(1).File("a", PatternData(20000)).Get()),
-                                                  QStringLiteral("127.0.0.1"), peer.Port(), QStringLiteral("admin"),
-                                                  QStringLiteral("kepru")},
-                            Timings);
-    QSignalSpy progress(&task, &TSocketUpgradeTask::Progress);
-    QSignalSpy finished(&task, &TSocketUpgradeTask::Finished);
+    TUpgradeTask task(CtpRequest(Write(TPk2Fixture(1).File("a", PatternData(20000)).Get()), peer.Port(),
+                                 QStringLiteral("kepru")),
+                      TUpgradeSettings{.Timings = Timings});
+    QSignalSpy progress(&task, &TUpgradeTask::Progress);
+    QSignalSpy finished(&task, &TUpgradeTask::Finished);
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -476,7 +489,9 @@ TEST_F(UpgradeFixture, TaskRunsOffTheEventLoopAndSignalsProgressAndTheEnd)
     task.Start();
     EXPECT_TRUE(task.Running());
     ASSERT_TRUE(finished.wait(20000));
-    EXPECT_TRUE(task.Result().Ok);
+    EXPECT_EQ(task.Result().Route, UpgradeRoute::Socket);
+    EXPECT_EQ(task.Result().Outcome, UpgradeOutcome::Success);
+    EXPECT_TRUE(task.Result().Socket.Ok);
     EXPECT_GT(ticks, 0); // the event loop kept turning
     ASSERT_GE(progress.size(), 3);
     const auto last = progress.last().first().value<TUpgradeProgress>();
@@ -493,9 +508,8 @@ TEST_F(UpgradeFixture, TaskDestroyedWhileRunningCancelsAndWaits)
     QElapsedTimer clock;
     clock.start();
     {
-        TSocketUpgradeTask task(TSocketUpgradeRequest{Write(TPk2Fixture(0).Get()), QStringLiteral("127.0.0.1"), peer.Port(),
-                                                      QStringLiteral("admin"), QString()},
-                                Timings);
+        TUpgradeTask task(CtpRequest(Write(TPk2Fixture(0).Get()), peer.Port(), QString()),
+                          TUpgradeSettings{.Timings = Timings});
         task.Start();
         ASSERT_TRUE(peer.WaitConnectionsEnded(1, 5000)); // the control phase is over
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -202,40 +202,4 @@ TProgressHandler ThrottledProgress(TProgressHandler report, int intervalMs)
     };
 }
 
-TSocketUpgradeTask::TSocketUpgradeTask(TSocketUpgradeRequest request, TTransferTimings timings, QObject* parent)
-    : QObject(parent), FRequest(std::move(request)), FTimings(timings)
-{
-}
-
-TSocketUpgradeTask::~TSocketUpgradeTask()
-{
-    FCancel.Cancel();
-    if (FThread)
-        FThread->wait();
-}
-
-void TSocketUpgradeTask::Cancel() { FCancel.Cancel(); }
-
-void TSocketUpgradeTask::Start()
-{
-    if (FThread)
-        return; // one upgrade per task
-    FThread.reset(QThread::create([this] {
-        const TProgressHandler progress = ThrottledProgress(
-            [this](const TUpgradeProgress& p) {
-                QMetaObject::invokeMethod(this, [this, p] { emit Progress(p); }, Qt::QueuedConnection);
-            },
-            kProgressIntervalMs);
-        const TSocketUpgradeResult result = UpgradeBySocket(FRequest, FTimings, FCancel, progress);
-        QMetaObject::invokeMethod(
-            this,
-            [this, result] {
-                FResult = result;
-                emit Finished(result);
-            },
-            Qt::QueuedConnection);
-    }));
-    FThread->start();
-}
-
 } // namespace ipcam

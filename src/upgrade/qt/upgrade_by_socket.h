@@ -6,16 +6,13 @@
 // device's pauses), so it runs on a worker thread. It reports progress through a callback on
 // that thread and stops at the next look at its cancel token (within about 20 ms): a cancel
 // closes the open connection cleanly, ends every pause at once and reports a failure.
-// `TSocketUpgradeTask` wraps this for an event-loop thread (the window, the command-line tool):
-// it runs the upgrade on a thread of its own and signals progress and the end on the thread
-// that owns the task, so that thread never blocks.
+// `TUpgradeTask` (upgrade_task.h) runs it for an event-loop thread (the window, the command-line
+// tool) on a thread of its own, so that thread never blocks.
 
 #include "upgrade/socket_upgrade.h"
 #include "upgrade/qt/cancel_token.h"
 
-#include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -41,33 +38,5 @@ TProgressHandler ThrottledProgress(TProgressHandler report, int intervalMs);
 // built, before the first connection.
 TSocketUpgradeResult UpgradeBySocket(const TSocketUpgradeRequest& request, const TTransferTimings& timings,
                                      const TCancelToken& cancel, const TProgressHandler& progress = {});
-
-class TSocketUpgradeTask final : public QObject {
-    Q_OBJECT
-public:
-    explicit TSocketUpgradeTask(TSocketUpgradeRequest request, TTransferTimings timings = {}, QObject* parent = nullptr);
-    // Cancels a running upgrade and waits for its thread.
-    ~TSocketUpgradeTask() override;
-
-    void Start();
-    void Cancel();
-    bool Running() const { return FThread && FThread->isRunning(); }
-    const TSocketUpgradeResult& Result() const { return FResult; }
-
-signals:
-    // At each phase change and at most every `kProgressIntervalMs` in between.
-    void Progress(const ipcam::TUpgradeProgress& progress);
-    void Finished(const ipcam::TSocketUpgradeResult& result);
-
-public:
-    static constexpr int kProgressIntervalMs = 100;
-
-private:
-    TSocketUpgradeRequest FRequest;
-    TTransferTimings FTimings;
-    TCancelToken FCancel;
-    std::unique_ptr<QThread> FThread;
-    TSocketUpgradeResult FResult;
-};
 
 } // namespace ipcam
