@@ -14,6 +14,7 @@
 #include "ui/qt/main_window.h"
 #include "discovery/onvif.h"
 #include "discovery/qt/onvif_search.h"
+#include "modal_dialogs.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -80,48 +81,6 @@ std::vector<TNET_CARD> Cards()
     wireless.DnsAddr1 = "10.1.0.53";
     wireless.DnsAddr2 = "10.1.0.54";
     return {wired, wireless};
-}
-
-// Answers the modal dialogs that open, one action each, in order; keeps the texts of message
-// boxes. A dialog without an action waits.
-class TDialogs : public QObject {
-public:
-    using TAction = std::function<void(QWidget*)>;
-    TDialogs()
-    {
-        FPoll.setInterval(10);
-        connect(&FPoll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || modal == FLast)
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                Messages << box->text();
-            else
-                Messages << modal->objectName();
-            FLast = modal;
-            if (Actions.empty())
-                return;
-            const TAction action = Actions.front();
-            Actions.pop_front();
-            action(modal);
-            FLast = nullptr;
-        });
-        FPoll.start();
-    }
-    std::deque<TAction> Actions;
-    QStringList Messages;
-
-private:
-    QTimer FPoll;
-    QWidget* FLast = nullptr;
-};
-
-TDialogs::TAction Press(QMessageBox::StandardButton button)
-{
-    return [button](QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w))
-            box->button(button)->click();
-    };
 }
 
 TDialogs::TAction Account(const QString& user, const QString& password)

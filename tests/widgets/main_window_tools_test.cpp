@@ -13,6 +13,7 @@
 #include "ui/qt/finder_application.h"
 #include "ui/qt/ip_edit.h"
 #include "ui/qt/main_window.h"
+#include "modal_dialogs.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -75,47 +76,6 @@ std::vector<TNET_CARD> Cards()
     wired.SubnetMask = "255.255.255.0";
     wired.GatewayAddr = "192.168.1.1";
     return {wired};
-}
-
-// Answers the modal dialogs that open, one action each, in order; keeps their texts.
-class TDialogs : public QObject {
-public:
-    using TAction = std::function<void(QWidget*)>;
-    TDialogs()
-    {
-        FPoll.setInterval(10);
-        connect(&FPoll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || modal == FLast)
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                Messages << box->text();
-            else
-                Messages << modal->objectName();
-            FLast = modal;
-            if (Actions.empty())
-                return;
-            const TAction action = Actions.front();
-            Actions.pop_front();
-            action(modal);
-            FLast = nullptr;
-        });
-        FPoll.start();
-    }
-    std::deque<TAction> Actions;
-    QStringList Messages;
-
-private:
-    QTimer FPoll;
-    QWidget* FLast = nullptr;
-};
-
-TDialogs::TAction Press(QMessageBox::StandardButton button)
-{
-    return [button](QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w))
-            box->button(button)->click();
-    };
 }
 
 TDialogs::TAction AcceptAccount()

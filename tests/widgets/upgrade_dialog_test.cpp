@@ -17,6 +17,7 @@
 #include "ui/qt/ip_edit.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/upgrade_dialog.h"
+#include "modal_dialogs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,49 +61,6 @@ using F = DeviceFamily;
 
 const QByteArray kSystemMagic = "BNEG";
 const QByteArray kWebMagic("\xBD\x9A\x0C\x44", 4);
-
-// Answers the modal dialogs that open, one action each, in order; keeps the texts of message
-// boxes (the object names of other dialogs). A dialog without an action waits.
-class TDialogs : public QObject {
-public:
-    using TAction = std::function<void(QWidget*)>;
-    TDialogs()
-    {
-        FPoll.setInterval(10);
-        connect(&FPoll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || modal == FLast || modal == Ignored)
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                Messages << box->text();
-            else
-                Messages << modal->objectName();
-            FLast = modal;
-            if (Actions.empty())
-                return;
-            const TAction action = Actions.front();
-            Actions.pop_front();
-            action(modal);
-            FLast = nullptr;
-        });
-        FPoll.start();
-    }
-    std::deque<TAction> Actions;
-    QStringList Messages;
-    QWidget* Ignored = nullptr; // a dialog the test drives itself
-
-private:
-    QTimer FPoll;
-    QWidget* FLast = nullptr;
-};
-
-TDialogs::TAction Press(QMessageBox::StandardButton button)
-{
-    return [button](QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w))
-            box->button(button)->click();
-    };
-}
 
 // A server that takes connections and reads (almost) nothing, so a large upload stays in its
 // sending phase.
